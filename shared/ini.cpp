@@ -1,0 +1,205 @@
+#include "ini.h"
+
+#include "cp1251.h"
+#include "textfile.h"
+#include "usererror.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The name of a "[name]" line, or a null string when the line is not a section header.
+QString headerName(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(u'['))
+        return {};
+    const qsizetype close = t.lastIndexOf(u']');
+    return (close > 0 ? t.mid(1, close - 1) : t.mid(1)).trimmed();
+}
+
+bool isHeader(const QString &line)
+{
+    return !headerName(line).isNull();
+}
+
+// Index of the first header of the section, or -1.
+qsizetype findSection(const QStringList &lines, const QString &section)
+{
+    const QString wanted = section.trimmed();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString name = headerName(lines[i]);
+        if (!name.isNull() && cp1251::equalsIgnoreCase(name, wanted))
+            return i;
+    }
+    return -1;
+}
+
+// One past the last line of the section whose header stands at `header`.
+qsizetype sectionEnd(const QStringList &lines, qsizetype header)
+{
+    qsizetype i = header + 1;
+    while (i < lines.size() && !isHeader(lines[i]))
+        ++i;
+    return i;
+}
+
+bool keyMatches(const QString &line, const QString &wanted)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    return eq >= 0 && cp1251::equalsIgnoreCase(QStringView(line).left(eq).trimmed(), wanted);
+}
+
+// Index of the key's first line inside the section, or -1.
+qsizetype findKey(const QStringList &lines, qsizetype header, const QString &key)
+{
+    const QString wanted = key.trimmed();
+    const qsizetype end = sectionEnd(lines, header);
+    for (qsizetype i = header + 1; i < end; ++i)
+        if (keyMatches(lines[i], wanted))
+            return i;
+    return -1;
+}
+
+void checkName(const QString &what, const QString &name, const QString &path)
+{
+    if (name.trimmed().isEmpty() || name.contains(u'\r') || name.contains(u'\n')
+        || (what == QLatin1String("key") && (name.contains(u'=') || name.trimmed().startsWith(u'['))))
+        throw UserError(QStringLiteral("Недопустимое имя %1 \"%2\" для файла \"%3\"")
+                            .arg(what == QLatin1String("key") ? QStringLiteral("ключа") : QStringLiteral("раздела"),
+                                 name, QDir::toNativeSeparators(path)));
+}
+
+} // namespace
+
+IniSnapshot::IniSnapshot(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        m_lines = textfile::readLines(path);
+}
+
+IniSnapshot IniSnapshot::fromLines(const QStringList &lines)
+{
+    IniSnapshot s;
+    s.m_lines = lines;
+    return s;
+}
+
+QString IniSnapshot::value(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    const qsizetype header = findSection(m_lines, section);
+    if (header < 0)
+        return defaultValue;
+    const qsizetype at = findKey(m_lines, header, key);
+    if (at < 0)
+        return defaultValue;
+    const QString &line = m_lines[at];
+    return line.mid(line.indexOf(u'=') + 1);
+}
+
+bool IniSnapshot::contains(const QString &section, const QString &key) const
+{
+    const qsizetype header = findSection(m_lines, section);
+    return header >= 0 && findKey(m_lines, header, key) >= 0;
+}
+
+bool IniSnapshot::containsSection(const QString &section) const
+{
+    return findSection(m_lines, section) >= 0;
+}
+
+QStringList IniSnapshot::sections() const
+{
+    QStringList out;
+    for (const QString &line : m_lines) {
+        const QString name = headerName(line);
+        if (!name.isNull())
+            out.append(name);
+    }
+    return out;
+}
+
+QStringList IniSnapshot::keys(const QString &section) const
+{
+    QStringList out;
+    const qsizetype header = findSection(m_lines, section);
+    if (header < 0)
+        return out;
+    const qsizetype end = sectionEnd(m_lines, header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const qsizetype eq = m_lines[i].indexOf(u'=');
+        if (eq >= 0)
+            out.append(m_lines[i].left(eq).trimmed());
+    }
+    return out;
+}
+
+QString IniFile::read(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    return IniSnapshot(m_path).value(section, key, defaultValue);
+}
+
+bool IniFile::contains(const QString &section, const QString &key) const
+{
+    return IniSnapshot(m_path).contains(section, key);
+}
+
+QStringList IniFile::readForChange() const
+{
+    return QFileInfo::exists(m_path) ? textfile::readLines(m_path) : QStringList();
+}
+
+void IniFile::write(const QString &section, const QString &key, const QString &value)
+{
+    checkName(QStringLiteral("section"), section, m_path);
+    checkName(QStringLiteral("key"), key, m_path);
+    if (value.contains(u'\r') || value.contains(u'\n'))
+        throw UserError(QStringLiteral("Значение ключа \"%1\" не может содержать перевод строки (файл \"%2\")")
+                            .arg(key, QDir::toNativeSeparators(m_path)));
+
+    QStringList lines = readForChange();
+    const qsizetype header = findSection(lines, section);
+    if (header < 0) {
+        lines.append(u'[' + section + u']');
+        lines.append(key + u'=' + value);
+    } else if (const qsizetype at = findKey(lines, header, key); at >= 0) {
+        const QString &old = lines[at];
+        lines[at] = old.left(old.indexOf(u'=') + 1) + value;
+    } else {
+        // After the last non-blank line of the section, so blank lines before the next section stay there.
+        qsizetype insertAt = sectionEnd(lines, header);
+        while (insertAt > header + 1 && lines[insertAt - 1].trimmed().isEmpty())
+            --insertAt;
+        lines.insert(insertAt, key + u'=' + value);
+    }
+    textfile::writeLines(m_path, lines);
+}
+
+void IniFile::deleteKey(const QString &section, const QString &key)
+{
+    QStringList lines = readForChange();
+    const qsizetype header = findSection(lines, section);
+    if (header < 0)
+        return;
+    const QString wanted = key.trimmed();
+    bool changed = false;
+    for (qsizetype i = sectionEnd(lines, header) - 1; i > header; --i) {
+        if (keyMatches(lines[i], wanted)) {
+            lines.removeAt(i);
+            changed = true;
+        }
+    }
+    if (changed)
+        textfile::writeLines(m_path, lines);
+}
+
+void IniFile::deleteSection(const QString &section)
+{
+    QStringList lines = readForChange();
+    const qsizetype header = findSection(lines, section);
+    if (header < 0)
+        return;
+    lines.remove(header, sectionEnd(lines, header) - header);
+    textfile::writeLines(m_path, lines);
+}
