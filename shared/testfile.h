@@ -37,7 +37,7 @@ QString stemOfFileName(const QString &fileName);
 // "(" and the first ")" after it in the last part. A part without "(" is all name and no variant.
 TestName parseStem(const QString &stem);
 
-QString testFileName(const QString &stem);      // stem + ".tst"
+QString testFileName(const QString &stem);       // stem + ".tst"
 QString resourceFolderName(const QString &stem); // stem + ".files"
 QString testsFolder(const QString &root);        // <root>/Tests
 QString libraryIndexPath(const QString &root);   // <root>/Quirnel/tests.lst
@@ -77,9 +77,9 @@ QString joinAnswerList(const QStringList &items);
 
 struct Link
 {
-    QString attribute;      // as written: one of the nine recognised forms
-    qsizetype valueStart;   // index in the line of the value's first character (after the quote)
-    QString value;          // the text between the quotes
+    QString attribute;    // as written: one of the nine recognised forms
+    qsizetype valueStart; // index in the line of the value's first character (after the quote)
+    QString value;        // the text between the quotes
 };
 
 // Links of one line, in the order they stand: an attribute among HREF src SRC background BACKGROUND

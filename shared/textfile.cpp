@@ -50,8 +50,8 @@ QByteArray readBytes(const QString &path)
                             .arg(QDir::toNativeSeparators(path), file.errorString()));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw UserError(QStringLiteral("Ошибка чтения файла \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw UserError(
+            QStringLiteral("Ошибка чтения файла \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     return bytes;
 }
 

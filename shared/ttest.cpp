@@ -80,7 +80,7 @@ void TTest::WriteKey(const QString &section, const QString &key, const QString &
             Lines[i + 1] = value;
         else
             Lines.append(value); // a key line cut off at the end of the document gets its value back
-        ++i; // the value line is never taken for a key line
+        ++i;                     // the value line is never taken for a key line
         replaced = true;
     }
     if (!replaced) {
@@ -121,8 +121,8 @@ qint32 TTest::ReadIntKey(const QString &section, const QString &key) const
     bool ok = false;
     const qint32 value = text.trimmed().toInt(&ok, 10);
     if (!ok)
-        throw UserError(QStringLiteral("Значение \"%1\" ключа %2 раздела %3 не является целым числом")
-                            .arg(text, key, section));
+        throw UserError(
+            QStringLiteral("Значение \"%1\" ключа %2 раздела %3 не является целым числом").arg(text, key, section));
     return value;
 }
 

@@ -28,9 +28,9 @@ struct Fixed4
 // Where long question-text operations report. Each part may be left empty; an empty part costs one test.
 struct ProgressSink
 {
-    std::function<void()> pump;                     // let pending window events run, once per line
-    std::function<void(const QString &)> text;      // receives "<percent>%"
-    std::function<void(int)> bar;                   // receives the percent as a position
+    std::function<void()> pump;                // let pending window events run, once per line
+    std::function<void(const QString &)> text; // receives "<percent>%"
+    std::function<void(int)> bar;              // receives the percent as a position
 
     void report(int percent) const;
 };

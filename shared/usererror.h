@@ -1,9 +1,9 @@
 // The one error type of the cores: a message meant for the user, thrown where an operation cannot go on.
 #pragma once
 
+#include <exception>
 #include <QByteArray>
 #include <QString>
-#include <exception>
 
 class UserError : public std::exception
 {

@@ -24,12 +24,12 @@ struct Question
 {
     QStringList html;
     int kind = 1;
-    QStringList options;       // kind 1, in display order
-    QList<int> ticked;         // kind 1, 0-based
-    QStringList left, right;   // kind 2
-    QString expected;          // kind 3
-    bool keyWords = false;     // kind 3
-    bool caseMatters = false;  // kind 3
+    QStringList options;      // kind 1, in display order
+    QList<int> ticked;        // kind 1, 0-based
+    QStringList left, right;  // kind 2
+    QString expected;         // kind 3
+    bool keyWords = false;    // kind 3
+    bool caseMatters = false; // kind 3
 };
 
 // The editor's way of storing question n: remove the old section, then the text and the keys in this order.
@@ -190,7 +190,8 @@ void TstTestFile::unwritableCharacterStopsTheSaveAndKeepsTheFile()
 void TstTestFile::cyrillicNamesRoundTripThroughTheFileSystem()
 {
     const TestName name{{QStringLiteral("Математика"), QStringLiteral("Алгебра 7-й класс")},
-                        QStringLiteral("Контрольная (итог) && проверка"), QStringLiteral("1")};
+                        QStringLiteral("Контрольная (итог) && проверка"),
+                        QStringLiteral("1")};
     const QString stem = makeStem(name);
     QCOMPARE(stem, QStringLiteral("Математика&&Алгебра 7-й класс&&Контрольная (итог) && проверка(1)"));
 
@@ -217,7 +218,8 @@ void TstTestFile::sectionOrderDoesNotMatter()
         const qsizetype a = ordered.Lines.indexOf(header);
         return ordered.Lines.mid(a, ordered.Lines.indexOf(QStringLiteral("End ") + header) - a + 1);
     };
-    shuffled.Lines = section(QStringLiteral("<Conf>")) + section(QStringLiteral("<№2>")) + section(QStringLiteral("<№1>"));
+    shuffled.Lines =
+        section(QStringLiteral("<Conf>")) + section(QStringLiteral("<№2>")) + section(QStringLiteral("<№1>"));
     for (const QString &key : {QStringLiteral("Otv1"), QStringLiteral("tOtv1"), QStringLiteral("cntO")})
         QCOMPARE(shuffled.ReadKey(QStringLiteral("<№1>"), key), ordered.ReadKey(QStringLiteral("<№1>"), key));
     QCOMPARE(shuffled.ReadKey(QStringLiteral("<№2>"), QStringLiteral("AnswR")), QStringLiteral("4#9#"));
@@ -236,10 +238,9 @@ void TstTestFile::stems_data()
     QTest::addColumn<QString>("variant");
     QTest::newRow("top level") << QStringLiteral("Дроби(2).tst") << QStringList{} << QStringLiteral("Дроби")
                                << QStringLiteral("2");
-    QTest::newRow("two categories")
-        << QStringLiteral("Математика&&Алгебра&&Контрольная(1).tst")
-        << QStringList{QStringLiteral("Математика"), QStringLiteral("Алгебра")} << QStringLiteral("Контрольная")
-        << QStringLiteral("1");
+    QTest::newRow("two categories") << QStringLiteral("Математика&&Алгебра&&Контрольная(1).tst")
+                                    << QStringList{QStringLiteral("Математика"), QStringLiteral("Алгебра")}
+                                    << QStringLiteral("Контрольная") << QStringLiteral("1");
     QTest::newRow("blank in the name") << QStringLiteral("Информатика&&Основы HTML(1).tst")
                                        << QStringList{QStringLiteral("Информатика")} << QStringLiteral("Основы HTML")
                                        << QStringLiteral("1");
@@ -279,8 +280,8 @@ void TstTestFile::library_data()
         << QStringLiteral("library-space-levels-lf.lst")
         << QStringList{QStringLiteral("Математика&&Алгебра&&Контрольная(1)"), QStringLiteral("Математика&&Дроби(1)")}
         << 1;
-    QTest::newRow("end-of-file marker line") << QStringLiteral("library-eof-marker.lst")
-                                             << QStringList{QStringLiteral("Математика&&Дроби(1)")} << 1;
+    QTest::newRow("end-of-file marker line")
+        << QStringLiteral("library-eof-marker.lst") << QStringList{QStringLiteral("Математика&&Дроби(1)")} << 1;
 }
 
 void TstTestFile::library()
@@ -318,9 +319,10 @@ void TstTestFile::libraryIsWrittenWithTabs()
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("tests.lst"));
     writeLibrary(out, readLibrary(fixture(QStringLiteral("library-space-levels-lf.lst"))));
-    QCOMPARE(bytesOf(out), textfile::joinLines({QStringLiteral("Математика"), QStringLiteral("\tАлгебра"),
-                                                QStringLiteral("\t\tКонтрольная(1).tst"), QStringLiteral("\tДроби(1).tst")},
-                                               {}));
+    QCOMPARE(bytesOf(out),
+             textfile::joinLines({QStringLiteral("Математика"), QStringLiteral("\tАлгебра"),
+                                  QStringLiteral("\t\tКонтрольная(1).tst"), QStringLiteral("\tДроби(1).tst")},
+                                 {}));
     writeLibrary(out, readLibrary(fixture(QStringLiteral("library.lst"))));
     QCOMPARE(bytesOf(out), bytesOf(fixture(QStringLiteral("library.lst"))));
     QCOMPARE(libraryPath({QStringLiteral("Математика"), QStringLiteral("Алгебра")}),
@@ -389,11 +391,13 @@ void TstTestFile::tEdtFromText_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QStringList>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("picture") << QStringLiteral("#no#") << QStringList{QStringLiteral("<p>"), QStringLiteral("<IMG SRC=\"a.files/b.gif\">")}
+    QTest::newRow("picture") << QStringLiteral("#no#")
+                             << QStringList{QStringLiteral("<p>"), QStringLiteral("<IMG SRC=\"a.files/b.gif\">")}
                              << QStringLiteral("-1");
     QTest::newRow("background") << QStringLiteral("#no#") << QStringList{QStringLiteral("<body Background=\"x\">")}
                                 << QStringLiteral("-1");
-    QTest::newRow("only a hyperlink") << QStringLiteral("#no#") << QStringList{QStringLiteral("<a href=\"a.files/b.htm\">")}
+    QTest::newRow("only a hyperlink") << QStringLiteral("#no#")
+                                      << QStringList{QStringLiteral("<a href=\"a.files/b.htm\">")}
                                       << QStringLiteral("0");
     QTest::newRow("other letter case") << QStringLiteral("#no#") << QStringList{QStringLiteral("<img sRc=\"a\">")}
                                        << QStringLiteral("0");

@@ -83,8 +83,8 @@ void TstTTest::fixedRatioRoundsHalfToEven()
 {
     QCOMPARE(Fixed4::ratio(100, 3).units, 333333);
     QCOMPARE(Fixed4::ratio(100, 6).units, 166667);
-    QCOMPARE(Fixed4::ratio(1, 20000).units, 0);  // 0.00005 -> 0.0000 (tie, even)
-    QCOMPARE(Fixed4::ratio(3, 20000).units, 2);  // 0.00015 -> 0.0002 (tie, even)
+    QCOMPARE(Fixed4::ratio(1, 20000).units, 0); // 0.00005 -> 0.0000 (tie, even)
+    QCOMPARE(Fixed4::ratio(3, 20000).units, 2); // 0.00015 -> 0.0002 (tie, even)
     QCOMPARE(Fixed4::ratio(100, 7).units, 142857);
 }
 
@@ -143,8 +143,9 @@ void TstTTest::keyLinesAfterEndLineAreIgnored()
 
 void TstTTest::headersIgnoreCaseKeysDoNot()
 {
-    TTest t = doc({QStringLiteral("<conf>"), QStringLiteral("=:cntv"), QStringLiteral("5"), QStringLiteral("End <Conf>"),
-                   QStringLiteral("<тема>"), QStringLiteral("=:x"), QStringLiteral("ё"), QStringLiteral("End <ТЕМА>")});
+    TTest t =
+        doc({QStringLiteral("<conf>"), QStringLiteral("=:cntv"), QStringLiteral("5"), QStringLiteral("End <Conf>"),
+             QStringLiteral("<тема>"), QStringLiteral("=:x"), QStringLiteral("ё"), QStringLiteral("End <ТЕМА>")});
     QCOMPARE(t.ReadKey(Conf, QStringLiteral("cntv")), QStringLiteral("5"));
     QCOMPARE(t.ReadKey(Conf, QStringLiteral("cntV")), QString());
     QCOMPARE(t.ReadKey(QStringLiteral("<ТЕМА>"), QStringLiteral("x")), QStringLiteral("ё"));
@@ -181,8 +182,8 @@ void TstTTest::questionTextStorage_data()
     QTest::newRow("one line") << QStringList{QStringLiteral("<p>a</p>")}
                               << QStringList{QStringLiteral("=:Vpr"), QStringLiteral("<p>a</p>")}
                               << QStringList{QStringLiteral("<p>a</p>")};
-    QTest::newRow("no lines: one empty line") << QStringList{} << QStringList{QStringLiteral("=:Vpr"), QString()}
-                                              << QStringList{QString()};
+    QTest::newRow("no lines: one empty line")
+        << QStringList{} << QStringList{QStringLiteral("=:Vpr"), QString()} << QStringList{QString()};
     QTest::newRow("three lines") << QStringList{QStringLiteral("<HTML>"), QString(), QStringLiteral("</HTML>")}
                                  << QStringList{QStringLiteral("=:Vpr"), QStringLiteral("<HTML>"), QString(),
                                                 QStringLiteral("</HTML>")}
@@ -276,8 +277,8 @@ void TstTTest::lastValueLineStopsAtForeignHeader()
     QCOMPARE(t.LastValueLine(QStringLiteral("<№9>"), QStringLiteral("=:Vpr")), 0);
 
     // A key section without the key: the header of the next section stops the search.
-    TTest noKey = doc({QStringLiteral("<№1>"), QStringLiteral("=:TypAnsw"), QStringLiteral("1"),
-                       QStringLiteral("<№2>"), QStringLiteral("=:Vpr"), QStringLiteral("x"), QStringLiteral("End <№2>")});
+    TTest noKey = doc({QStringLiteral("<№1>"), QStringLiteral("=:TypAnsw"), QStringLiteral("1"), QStringLiteral("<№2>"),
+                       QStringLiteral("=:Vpr"), QStringLiteral("x"), QStringLiteral("End <№2>")});
     QCOMPARE(noKey.LastValueLine(QStringLiteral("<№1>"), QStringLiteral("=:Vpr")), 0);
     QStringList dest;
     noKey.ReadQuestionText(1, dest);
