@@ -101,10 +101,12 @@ QByteArray encodeOrThrow(QStringView text, const QString &where)
     qsizetype bad = -1;
     QByteArray bytes = encode(text, &bad);
     if (bad >= 0) {
-        const QChar c = text[bad];
+        // A character beyond the BMP is a surrogate pair: show it whole, with its real code point.
+        const bool pair = bad + 1 < text.size() && text[bad].isHighSurrogate() && text[bad + 1].isLowSurrogate();
+        const uint code = pair ? QChar::surrogateToUcs4(text[bad], text[bad + 1]) : text[bad].unicode();
         throw UserError(QStringLiteral("Символ \"%1\" (U+%2) не может быть записан в кодировке Windows-1251: %3")
-                            .arg(c)
-                            .arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                            .arg(text.mid(bad, pair ? 2 : 1).toString())
+                            .arg(code, 4, 16, QLatin1Char('0'))
                             .arg(where));
     }
     return bytes;

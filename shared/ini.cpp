@@ -62,13 +62,27 @@ qsizetype findKey(const QStringList &lines, qsizetype header, const QString &key
     return -1;
 }
 
-void checkName(const QString &what, const QString &name, const QString &path)
+void refuseName(const char *kind, const QString &name, const QString &path)
 {
-    if (name.trimmed().isEmpty() || name.contains(u'\r') || name.contains(u'\n')
-        || (what == QLatin1String("key") && (name.contains(u'=') || name.trimmed().startsWith(u'['))))
-        throw UserError(QStringLiteral("Недопустимое имя %1 \"%2\" для файла \"%3\"")
-                            .arg(what == QLatin1String("key") ? QStringLiteral("ключа") : QStringLiteral("раздела"),
-                                 name, QDir::toNativeSeparators(path)));
+    throw UserError(QStringLiteral("Недопустимое имя %1 \"%2\" для файла \"%3\"")
+                        .arg(QString::fromUtf8(kind), name, QDir::toNativeSeparators(path)));
+}
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(u'\r') || text.contains(u'\n');
+}
+
+void checkSectionName(const QString &name, const QString &path)
+{
+    if (name.trimmed().isEmpty() || hasLineBreak(name))
+        refuseName("раздела", name, path);
+}
+
+void checkKeyName(const QString &name, const QString &path)
+{
+    if (name.trimmed().isEmpty() || hasLineBreak(name) || name.contains(u'=') || name.trimmed().startsWith(u'['))
+        refuseName("ключа", name, path);
 }
 
 } // namespace
@@ -152,9 +166,9 @@ QStringList IniFile::readForChange() const
 
 void IniFile::write(const QString &section, const QString &key, const QString &value)
 {
-    checkName(QStringLiteral("section"), section, m_path);
-    checkName(QStringLiteral("key"), key, m_path);
-    if (value.contains(u'\r') || value.contains(u'\n'))
+    checkSectionName(section, m_path);
+    checkKeyName(key, m_path);
+    if (hasLineBreak(value))
         throw UserError(QStringLiteral("Значение ключа \"%1\" не может содержать перевод строки (файл \"%2\")")
                             .arg(key, QDir::toNativeSeparators(m_path)));
 

@@ -14,6 +14,7 @@ private slots:
     void everyByteRoundTrips();
     void encodeReportsFirstCharacterOutsideCodePage_data();
     void encodeReportsFirstCharacterOutsideCodePage();
+    void encodeOrThrowNamesCharacterAndPlace_data();
     void encodeOrThrowNamesCharacterAndPlace();
     void foldsLetterPair_data();
     void foldsLetterPair();
@@ -125,16 +126,31 @@ void TstCp1251::encodeReportsFirstCharacterOutsideCodePage()
     }
 }
 
+void TstCp1251::encodeOrThrowNamesCharacterAndPlace_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("code");
+
+    QTest::newRow("a-umlaut") << QStringLiteral("Käse") << QStringLiteral("ä") << QStringLiteral("U+00e4");
+    QTest::newRow("CJK") << QStringLiteral("Тест中") << QStringLiteral("中") << QStringLiteral("U+4e2d");
+    QTest::newRow("emoji shown whole") << QStringLiteral("ok 😀!") << QStringLiteral("😀") << QStringLiteral("U+1f600");
+}
+
 void TstCp1251::encodeOrThrowNamesCharacterAndPlace()
 {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(QString, code);
+
     const QString where = QStringLiteral("файл \"Иван Петров.ppl\"");
     try {
-        cp1251::encodeOrThrow(QStringLiteral("Käse"), where);
+        cp1251::encodeOrThrow(text, where);
         QFAIL("no UserError for a character outside the code page");
     } catch (const UserError &e) {
         QVERIFY2(e.message().contains(where), qPrintable(e.message()));
-        QVERIFY2(e.message().contains(u'ä'), qPrintable(e.message()));
-        QVERIFY2(e.message().contains(QLatin1String("00e4"), Qt::CaseInsensitive), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(u'"' + shown + u'"'), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(code, Qt::CaseInsensitive), qPrintable(e.message()));
     }
 }
 
