@@ -1,0 +1,130 @@
+#include "lang.h"
+
+#include "cp1251.h"
+#include "usererror.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace lang {
+namespace {
+
+const QString kSection = QStringLiteral("lang");
+
+struct State
+{
+    QString folder;
+    QString current = builtInLanguage();
+    KeyObserver observer;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+void observe(const QString &key)
+{
+    if (state().observer)
+        state().observer(key);
+}
+
+// A language file that exists but cannot be read is treated like a missing one: the built-in texts
+// stand, and the program stays usable.
+IniSnapshot readLanguageFile()
+{
+    try {
+        return IniSnapshot(languageFilePath());
+    } catch (const UserError &e) {
+        qWarning("%s", e.what());
+        return {};
+    }
+}
+
+QString lookup(const IniSnapshot &file, const QString &key, const QString &defaultText)
+{
+    observe(key);
+    return file.value(kSection, key, defaultText);
+}
+
+} // namespace
+
+QString builtInLanguage()
+{
+    return QStringLiteral("Русский");
+}
+
+void setLanguageFolder(const QString &folder)
+{
+    state().folder = folder;
+}
+
+QString languageFolder()
+{
+    return state().folder;
+}
+
+void setCurrentLanguage(const QString &name)
+{
+    state().current = name;
+}
+
+QString currentLanguage()
+{
+    return state().current;
+}
+
+QString languageFilePath()
+{
+    return QDir(state().folder).filePath(state().current + QStringLiteral(".lng"));
+}
+
+QStringList availableLanguages(const QString &folder)
+{
+    QDir dir(folder);
+    dir.setNameFilters({QStringLiteral("*.lng")});
+    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
+    QStringList names;
+    for (const QString &file : dir.entryList()) {
+        const QString name = file.left(file.indexOf(u'.'));
+        if (!std::any_of(names.cbegin(), names.cend(),
+                         [&](const QString &n) { return cp1251::equalsIgnoreCase(n, name); }))
+            names.append(name);
+    }
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return cp1251::toUpper(a) < cp1251::toUpper(b); });
+    return names;
+}
+
+void switchLanguage(const QString &name, const std::function<void(const QString &)> &store,
+                    const std::function<void()> &recaption)
+{
+    if (name.isEmpty())
+        return;
+    store(name);
+    setCurrentLanguage(name);
+    recaption();
+}
+
+Snapshot::Snapshot() : m_file(readLanguageFile()) {}
+
+QString Snapshot::text(const QString &key, const QString &defaultText) const
+{
+    return lookup(m_file, key, defaultText);
+}
+
+KeyObserver setKeyObserver(KeyObserver observer)
+{
+    std::swap(state().observer, observer);
+    return observer;
+}
+
+} // namespace lang
+
+QString LangText(const QString &key, const QString &defaultText)
+{
+    return lang::lookup(lang::readLanguageFile(), key, defaultText);
+}

@@ -1,0 +1,56 @@
+// Language files: the text lookup every window and message uses, the language list and the current language.
+#pragma once
+
+#include "ini.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace lang {
+
+// The language needing no file: its texts are the defaults built into the programs.
+QString builtInLanguage(); // "Русский"
+
+// Each program sets these once at start: the folder its language files live in, and the language
+// read from its settings.
+void setLanguageFolder(const QString &folder);
+QString languageFolder();
+void setCurrentLanguage(const QString &name);
+QString currentLanguage();
+// <language folder>/<current language>.lng
+QString languageFilePath();
+
+// Languages offered in a folder: every "*.lng" file, named by the text before the first "." of its file
+// name, each name once, sorted without letter case.
+QStringList availableLanguages(const QString &folder);
+
+// Makes `name` the current language, stores it in the program's settings through `store`, and
+// re-captions at once through `recaption`. An empty name changes nothing.
+void switchLanguage(const QString &name, const std::function<void(const QString &)> &store,
+                    const std::function<void()> &recaption);
+
+// The current language file as it is now, for a run of lookups with nothing changing between them
+// (re-captioning a set of windows). Answers exactly as LangText would.
+class Snapshot
+{
+public:
+    Snapshot();
+
+    QString text(const QString &key, const QString &defaultText) const;
+
+private:
+    IniSnapshot m_file;
+};
+
+// Sees every key looked up, for checks that a translation is complete. Returns the previous observer.
+using KeyObserver = std::function<void(const QString &key)>;
+KeyObserver setKeyObserver(KeyObserver observer);
+
+} // namespace lang
+
+// The text for key in the current language file (section [lang], key compared without letter case).
+// A key that is present wins even when its text is empty; a missing file, section or key gives defaultText.
+// The file is read afresh each time, so an edit on disk shows at the next lookup.
+QString LangText(const QString &key, const QString &defaultText = {});
