@@ -1,0 +1,39 @@
+#include "safename.h"
+
+namespace safename {
+namespace {
+
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() < 0xA0);
+}
+
+bool isSlash(QChar c)
+{
+    return c == u'/' || c == u'\\';
+}
+
+} // namespace
+
+std::optional<QString> bareFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+        return std::nullopt;
+    for (QChar c : name)
+        if (isSlash(c) || isControl(c))
+            return std::nullopt;
+    return name;
+}
+
+QString storeName(const QString &entry)
+{
+    QString name = entry.trimmed();
+    for (QChar &c : name)
+        if (isSlash(c) || isControl(c))
+            c = u'_';
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+        return QStringLiteral("_");
+    return name;
+}
+
+} // namespace safename
