@@ -3,8 +3,10 @@
 #include "cp1251.h"
 #include "usererror.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -20,10 +22,20 @@ struct State
     KeyObserver observer;
 };
 
+// One language state per process. The viewer library carries its own copy of this code, so the
+// first copy to run hangs its state on the application object and every copy uses that one.
 State &state()
 {
-    static State s;
-    return s;
+    static State own;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return own;
+    static const char *const kProperty = "velorium.languageState";
+    const QVariant shared = app->property(kProperty);
+    if (shared.isValid())
+        return *reinterpret_cast<State *>(shared.value<quintptr>());
+    app->setProperty(kProperty, QVariant::fromValue(reinterpret_cast<quintptr>(&own)));
+    return own;
 }
 
 void observe(const QString &key)
@@ -90,8 +102,8 @@ QStringList availableLanguages(const QString &folder)
     QStringList names;
     for (const QString &file : dir.entryList()) {
         const QString name = file.left(file.indexOf(u'.'));
-        if (!std::any_of(names.cbegin(), names.cend(),
-                         [&](const QString &n) { return cp1251::equalsIgnoreCase(n, name); }))
+        if (!name.isEmpty() && !std::any_of(names.cbegin(), names.cend(),
+                                            [&](const QString &n) { return cp1251::equalsIgnoreCase(n, name); }))
             names.append(name);
     }
     std::sort(names.begin(), names.end(),

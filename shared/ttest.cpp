@@ -190,11 +190,13 @@ void TTest::WriteQuestionText(int number, const QStringList &text, const Progres
     const QStringList lines = text.isEmpty() ? QStringList{QString()} : text;
     const QString section = QuestionSection(number);
 
-    // Writing over a stored text replaces it whole instead of leaving its tail behind.
+    // Writing over a stored text replaces it whole instead of leaving its tail behind; only within a
+    // section that is closed by its End line, so a damaged file never loses its neighbours' lines.
     if (const qsizetype header = findHeader(section); header >= 0) {
         const qsizetype keyAt = findKeyLine(header, section, kVprLine);
         const qsizetype last = LastValueLine(section, kVprLine);
-        if (keyAt >= 0 && last > keyAt + 1)
+        const qsizetype end = Lines.indexOf(kEndPrefix + section, header + 1);
+        if (keyAt >= 0 && last > keyAt + 1 && end > last)
             Lines.remove(keyAt + 2, last - keyAt - 1);
     }
 
@@ -203,13 +205,19 @@ void TTest::WriteQuestionText(int number, const QStringList &text, const Progres
     const qsizetype header = findHeader(section);
     const qsizetype firstValue = findKeyLine(header, section, kVprLine) + 1;
 
+    // The lines go in as one block; the window still hears of every line.
     Fixed4 done;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (sink.pump)
             sink.pump();
-        Lines.insert(firstValue + i, lines[i]);
         done += step;
         sink.report(RoundPercent(done));
+    }
+    if (lines.size() > 1) {
+        QStringList spliced;
+        spliced.reserve(Lines.size() + lines.size() - 1);
+        spliced << Lines.mid(0, firstValue + 1) << lines.mid(1) << Lines.mid(firstValue + 1);
+        Lines = std::move(spliced);
     }
 }
 

@@ -148,6 +148,8 @@ QList<QByteArrayView> fieldsOf(QByteArrayView held, qsizetype from, char sep, in
 
 Decoded complete(Message message, qsizetype length)
 {
+    if (length > kMaxTextSize && !std::holds_alternative<File>(message))
+        return malformed(QStringLiteral("сообщение длиннее %1 байт").arg(kMaxTextSize));
     Decoded d;
     d.status = Decoded::Status::Complete;
     d.message = std::move(message);
@@ -155,10 +157,12 @@ Decoded complete(Message message, qsizetype length)
     return d;
 }
 
-Decoded decodeFile(QByteArrayView held, const Token &token, Side side)
+Decoded decodeFile(QByteArrayView held, const Token &token, Side side, bool copyPayload)
 {
     qsizetype end = 0;
     const QList<QByteArrayView> f = fieldsOf(held, token.text.size(), '#', token.fields, end);
+    if (end > kMaxTextSize)
+        return malformed(QStringLiteral("заголовок файла длиннее %1 байт").arg(kMaxTextSize));
     if (f.size() >= 2 && !number(f[1], maxFileSize(side)))
         return malformed(QStringLiteral("недопустимый размер файла \"%1\" (не число или больше %2 байт)")
                              .arg(show(f[1]))
@@ -173,8 +177,11 @@ Decoded decodeFile(QByteArrayView held, const Token &token, Side side)
         d.file = FileProgress{text(f[0]), size, arrived};
         return d;
     }
-    File file{text(f[0]), held.sliced(end, size).toByteArray(), token.fields > 2 ? text(f[2]) : QString()};
-    return complete(std::move(file), end + size);
+    File file{text(f[0]), copyPayload ? held.sliced(end, size).toByteArray() : QByteArray(),
+              token.fields > 2 ? text(f[2]) : QString()};
+    Decoded d = complete(std::move(file), end + size);
+    d.payload = end;
+    return d;
 }
 
 Decoded decodeText(QByteArrayView held, const Token &token)
@@ -285,6 +292,10 @@ QByteArray fileReceived(const QString &address)
 
 QByteArray testHeader(const TestHeader &h)
 {
+    if (h.bounds.isEmpty() || h.bounds.size() > 100 ||
+        std::any_of(h.bounds.begin(), h.bounds.end(), [](int b) { return b < 0 || b > 100; }))
+        throw UserError(
+            QStringLiteral("Шкала оценок не может быть передана: нужно от 1 до 100 оценок с границами 0..100"));
     QStringList fields{QString::number(h.bounds.size())};
     for (int bound : h.bounds)
         fields.append(QString::number(bound));
@@ -332,9 +343,10 @@ QByteArray fileTransfer(const File &file, bool withAddress)
            file.data;
 }
 
-QString saveReceivedFile(const QString &folder, const File &file)
+QString saveReceivedFile(const QString &folder, const File &file, NameRule rule)
 {
-    const std::optional<QString> name = safename::bareFileName(file.name);
+    const std::optional<QString> name =
+        rule == NameRule::ResultFile ? safename::resultFileName(file.name) : safename::bareFileName(file.name);
     if (!name)
         throw UserError(QStringLiteral("Недопустимое имя принятого файла \"%1\"").arg(file.name));
     const QString path = QDir(folder).filePath(*name);
@@ -342,7 +354,9 @@ QString saveReceivedFile(const QString &folder, const File &file)
     return path;
 }
 
-Decoded decode(QByteArrayView held, Side side)
+namespace {
+
+Decoded decodeHeld(QByteArrayView held, Side side, bool copyPayload)
 {
     if (held.isEmpty())
         return {};
@@ -357,7 +371,14 @@ Decoded decode(QByteArrayView held, Side side)
         d.reason = QStringLiteral("неизвестное сообщение \"%1\"").arg(show(held.first(d.length)));
         return d;
     }
-    return token->kind == Kind::File ? decodeFile(held, *token, side) : decodeText(held, *token);
+    return token->kind == Kind::File ? decodeFile(held, *token, side, copyPayload) : decodeText(held, *token);
+}
+
+} // namespace
+
+Decoded decode(QByteArrayView held, Side side)
+{
+    return decodeHeld(held, side, true);
 }
 
 QList<Receiver::Event> Receiver::feed(QByteArrayView bytes)
@@ -367,12 +388,26 @@ QList<Receiver::Event> Receiver::feed(QByteArrayView bytes)
         return events;
     m_held.append(bytes.data(), bytes.size());
     for (;;) {
-        Decoded d = decode(m_held, m_side);
+        Decoded d = decodeHeld(m_held, m_side, false);
         switch (d.status) {
         case Decoded::Status::Incomplete:
             m_file = d.file;
+            // Room for the whole announced file at once, so the buffer does not grow by doubling.
+            if (m_file && m_held.capacity() < m_held.size() + (m_file->size - m_file->held))
+                m_held.reserve(m_held.size() + (m_file->size - m_file->held));
             return events;
         case Decoded::Status::Complete:
+            if (auto *file = std::get_if<File>(&*d.message)) {
+                // A file that is all the buffer holds takes the buffer itself; otherwise its bytes are copied.
+                if (d.length == m_held.size()) {
+                    QByteArray data = std::exchange(m_held, QByteArray());
+                    data.remove(0, d.payload);
+                    file->data = std::move(data);
+                    d.length = 0;
+                } else {
+                    file->data = m_held.sliced(d.payload, d.length - d.payload);
+                }
+            }
             events.append({Event::Kind::Message, std::move(d.message), {}});
             break;
         case Decoded::Status::Dropped:
@@ -381,11 +416,13 @@ QList<Receiver::Event> Receiver::feed(QByteArrayView bytes)
         case Decoded::Status::Malformed:
             events.append({Event::Kind::Malformed, std::nullopt, d.reason});
             m_failed = true;
-            m_held.clear();
+            m_held = QByteArray();
             m_file.reset();
             return events;
         }
         m_held.remove(0, d.length);
+        if (m_held.isEmpty())
+            m_held = QByteArray(); // a finished file's room is given back
         m_file.reset();
     }
 }

@@ -98,6 +98,7 @@ QByteArray registration(const Registration &r);
 QByteArray wait();
 QByteArray noVariant();
 QByteArray fileReceived(const QString &address);
+// The grade count must be 1 .. 100 and every bound 0 .. 100: the pupil program accepts nothing else.
 QByteArray testHeader(const TestHeader &h);
 QByteArray logLine(const QString &text);
 QByteArray progress(const QString &address, int answered, int total);
@@ -108,10 +109,14 @@ QByteArray fileHeader(const QString &name, qint64 size, const std::optional<QStr
 // The header followed by the file's bytes.
 QByteArray fileTransfer(const File &file, bool withAddress);
 
-// Writes a received file into the folder under its own name, atomically. A name that is not a bare
-// file name (a folder part, "..", control characters) is refused with UserError, as is a failed write.
-// Returns the path written.
-QString saveReceivedFile(const QString &folder, const File &file);
+// Which names a received file may have. The server takes nothing but result files into its folder,
+// which also holds its settings and programs; the pupil program takes any bare name into Tests.
+enum class NameRule { AnyBareName, ResultFile };
+
+// Writes a received file into the folder under its own name, atomically. A name the rule refuses (for
+// every rule: a folder part, "." or "..", control characters) is refused with UserError, as is a
+// failed write. Returns the path written.
+QString saveReceivedFile(const QString &folder, const File &file, NameRule rule);
 
 // --- decoding ------------------------------------------------------------------------------------
 
@@ -135,7 +140,8 @@ struct Decoded
     qsizetype length = 0;
     std::optional<Message> message;
     std::optional<FileProgress> file;
-    QString reason; // why bytes were dropped or refused, for the log
+    QString reason;         // why bytes were dropped or refused, for the log
+    qsizetype payload = -1; // for a complete file: where its bytes start
 };
 
 // Looks at the bytes a connection holds, from the start of the next message.

@@ -2,7 +2,8 @@
 
 #include "controls.h"
 
-#include <QMenu>
+#include <QDialog>
+#include <QMainWindow>
 
 namespace ui {
 namespace {
@@ -34,12 +35,13 @@ const QMetaObject *metaOf(Kind kind)
     return &LabeledEdit::staticMetaObject;
 }
 
-// Children that are windows of their own (dialogs kept as children) belong to that window, not this
-// one; pop-up menus are windows to Qt but part of the window that holds them.
+// Dialogs and main windows kept as children are windows of their own, with their own rules. Pop-up
+// menus, floating tool bars and docks are top-level to Qt but part of the window that holds them.
 bool isOtherWindow(const QObject *object)
 {
     const auto *widget = qobject_cast<const QWidget *>(object);
-    return widget && widget->isWindow() && !qobject_cast<const QMenu *>(widget);
+    return widget && widget->isWindow() &&
+           (qobject_cast<const QDialog *>(widget) || qobject_cast<const QMainWindow *>(widget));
 }
 
 template <typename F> void forEachOwned(const QObject *parent, const F &visit)

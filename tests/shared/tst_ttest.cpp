@@ -230,6 +230,13 @@ void TstTTest::rewritingQuestionTextReplacesItWhole()
     t.ReadQuestionText(1, dest);
     QCOMPARE(dest, (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
     QCOMPARE(t.ReadKey(TTest::QuestionSection(1), QStringLiteral("TypAnsw")), QStringLiteral("1"));
+
+    // A section that has lost its End line: the next section's lines are never taken for its text.
+    TTest broken = doc({QStringLiteral("<№1>"), QStringLiteral("=:Vpr"), QStringLiteral("a"), QStringLiteral("b"), Conf,
+                        QStringLiteral("=:cntV"), QStringLiteral("1"), QStringLiteral("End <Conf>")});
+    broken.WriteQuestionText(1, {QStringLiteral("x")});
+    QCOMPARE(broken.ReadIntKey(Conf, QStringLiteral("cntV")), 1);
+    QVERIFY(broken.Lines.contains(Conf));
 }
 
 void TstTTest::progressIsReportedPerLine()
