@@ -1,0 +1,141 @@
+// The server's main window: the participant monitor, the event log, the status bar with the class's
+// overall completion, the commands, the settings panel and the interface language.
+#pragma once
+
+#include "monitor.h"
+
+#include "shared/config.h"
+#include "shared/markscale.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QActionGroup;
+class QLabel;
+class QListWidget;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QStackedWidget;
+
+namespace ui {
+class BitmapButton;
+class Label;
+class MenuItem;
+class Recaptioner;
+class ReportList;
+class SpeedButton;
+class ToolButton;
+} // namespace ui
+
+namespace server {
+
+class Listener;
+class MarkScalePage;
+
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // root: the folder of the program, where config.ini, the language files and the sub-folders live.
+    explicit TForm1(const QString &root, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    const QString &root() const { return m_root; }
+    const QString &recordDate() const { return m_recordDate; }
+    const QString &doneText() const { return m_doneText; }
+    const QString &questionWord() const { return m_questionWord; }
+    const MarkScale &markScale() const { return m_scale; }
+    Listener &listener() { return *m_listener; }
+
+    // The event log: a line at the end, kept in view.
+    void log(const QString &line);
+
+    // The monitor, for the connection handler.
+    const QList<MonitorRow> &rows() const { return m_rows; }
+    void addRow(const MonitorRow &row);
+    void updateRow(int index, const MonitorRow &row);
+    // Recomputes the overall completion label and bar.
+    void updateCompletion();
+
+    // Hooks the later parts of the server fill in: the number of questions a pupil of a variant gets,
+    // closing a pupil's connection, and re-captioning the server's other windows.
+    void setQuestionCounter(std::function<int(const QString &variant)> counter)
+    {
+        m_questionCount = std::move(counter);
+    }
+    void setConnectionCloser(std::function<void(quint64 connection)> closer) { m_closeConnection = std::move(closer); }
+    void addRecaptioner(std::function<void(ui::Recaptioner &)> recaption)
+    {
+        m_otherWindows.append(std::move(recaption));
+    }
+
+    // Re-captions every window of the server from the current language.
+    void LLang();
+
+    // Commands, as the menus and buttons call them.
+    void btnclearClick();
+    void mnuClUsClick();
+    void mnuParamClick();
+    void btnOKClick();
+    void mnuLogClick(bool shown);
+    void mnuLLTClick(bool shown);
+    void mnuETClick();
+    void mnuDBClick();
+    void mnuHelpClick();
+    void mnuAboutClick();
+    void languageChosen(const QString &name);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildCentre();
+    void buildLanguageMenu();
+    void openServer();
+    void applyLogShown(bool shown);
+    void clearMonitor(bool ask);
+    void startProgram(const QString &folder, const QString &program, const QString &logKey, const QString &logText);
+    void refreshRow(int index);
+    void hintOn(QWidget *widget, const QString &key, const QString &defaultText);
+
+    QString m_root;
+    config::RootConfig m_config;
+    QString m_caption;
+    QString m_recordDate;
+    QString m_doneText;
+    QString m_questionWord;
+    MarkScale m_scale;
+    QList<MonitorRow> m_rows;
+    Listener *m_listener;
+    bool m_firstShow = true;
+    bool m_closing = false;
+    std::function<int(const QString &)> m_questionCount;
+    std::function<void(quint64)> m_closeConnection;
+    QList<std::function<void(ui::Recaptioner &)>> m_otherWindows;
+    QHash<QObject *, QPair<QString, QString>> m_hints;
+
+    ui::ReportList *lstMon;
+    QListWidget *txtLog;
+    ui::Label *lblHelp;
+    ui::Label *lblBegin;
+    QProgressBar *PB1;
+    ui::SpeedButton *btnclear;
+    QWidget *pnOpt;
+    QStackedWidget *pnPages;
+    QLineEdit *txtPort;
+    QLabel *lblPort;
+    MarkScalePage *pnBall;
+    QMenu *mnuLangMenu;
+    QActionGroup *m_languages = nullptr;
+    ui::MenuItem *mnuLog;
+    ui::MenuItem *mnuLLT;
+    QMenu *popMon;
+};
+
+} // namespace server

@@ -1,0 +1,48 @@
+// The "Оценка" page: the mark count, the bounds of each mark, "Принять" and strict marking.
+// The settings panel and the first-run setup window both show it.
+#pragma once
+
+#include "scaleeditor.h"
+
+#include <QWidget>
+
+class QListWidget;
+class QSpinBox;
+
+namespace ui {
+class BitmapButton;
+class CheckBox;
+} // namespace ui
+
+namespace server {
+
+class MarkScalePage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MarkScalePage(QWidget *parent = nullptr);
+
+    void load(const MarkScale &scale);
+    // The scale as the page holds it. Values typed into "От:"/"До:" count only once another mark
+    // has been chosen.
+    MarkScale scale() const;
+
+signals:
+    void helpRequested();
+
+private:
+    void lstballClick(int row);
+    void btnokballClick();
+    void showChosen();
+
+    ScaleEditor m_editor;
+    QSpinBox *ball;
+    QListWidget *lstball;
+    QSpinBox *pfor;
+    QSpinBox *pto;
+    ui::BitmapButton *btnokball;
+    ui::CheckBox *chksball;
+    ui::BitmapButton *btnhelp;
+};
+
+} // namespace server

@@ -1,0 +1,42 @@
+#include "monitor.h"
+
+namespace server {
+
+Completion overallCompletion(const QList<MonitorRow> &rows,
+                             const std::function<int(const QString &variant)> &questionCount)
+{
+    qint64 answered = 0;
+    qint64 total = 0;
+    bool allDone = true;
+    for (const MonitorRow &row : rows) {
+        if (row.done) {
+            const int count = questionCount(row.variant);
+            answered += count;
+            total += count;
+            continue;
+        }
+        allDone = false;
+        const qsizetype slash = row.progress.indexOf(u'/');
+        if (slash < 0)
+            continue;
+        bool okA = false, okT = false;
+        const int a = row.progress.left(slash).toInt(&okA);
+        const int t = row.progress.mid(slash + 1).toInt(&okT);
+        if (okA && okT && a >= 0 && t >= 0) {
+            answered += a;
+            total += t;
+        }
+    }
+    Completion c;
+    if (answered != total && total > 0) {
+        c.show = Completion::Show::Percent;
+        c.percent = int(std::min<qint64>(answered * 100 / total, 100));
+    }
+    if (allDone && !rows.isEmpty()) {
+        c.show = Completion::Show::All;
+        c.percent = 100;
+    }
+    return c;
+}
+
+} // namespace server

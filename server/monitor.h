@@ -1,0 +1,42 @@
+// The participant monitor's rows and the class's overall completion, without any window.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace server {
+
+struct MonitorRow
+{
+    QString firstName;
+    QString surname;
+    QString variant;
+    QString klass;
+    QString progress; // "0/0", "<n>%" while resources are sent, "<answered>/<total>", or the done text
+    QString topic;
+    QString address;        // as the pupil program reported it; shown only
+    quint64 connection = 0; // the connection this row belongs to; 0 when it has none
+    bool done = false;      // the pupil has answered every question; the cell then shows the done text
+
+    QStringList columns() const { return {firstName, surname, variant, klass, progress, topic, address}; }
+};
+
+constexpr int kMonitorColumns = 7;
+
+struct Completion
+{
+    enum class Show { Nothing, Percent, All };
+    Show show = Show::Nothing;
+    int percent = 0;
+};
+
+// Sums every row's progress: a done row counts its test's question count as answered and total, any
+// other row the two numbers of its "answered/total" cell. A cell without "/" (download percentage,
+// or anything unreadable) counts nothing. Percent is shown while answered differs from total;
+// 100 when every row is done; otherwise nothing changes.
+Completion overallCompletion(const QList<MonitorRow> &rows,
+                             const std::function<int(const QString &variant)> &questionCount);
+
+} // namespace server

@@ -1,0 +1,115 @@
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <deque>
+
+namespace ui {
+namespace {
+
+struct Script
+{
+    bool active = false;
+    std::deque<bool> answers;
+    std::deque<QString> files;
+    QStringList shown;
+};
+
+Script &script()
+{
+    static Script s;
+    return s;
+}
+
+QString title(const QString &caption)
+{
+    return caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
+}
+
+} // namespace
+
+bool askYesNo(QWidget *parent, const QString &caption, const QString &text)
+{
+    Script &s = script();
+    if (s.active) {
+        s.shown.append(caption + QStringLiteral(": ") + text);
+        if (s.answers.empty())
+            qFatal("no answer queued for the question \"%s\"", qPrintable(text));
+        const bool yes = s.answers.front();
+        s.answers.pop_front();
+        return yes;
+    }
+    return QMessageBox::question(parent, title(caption), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void information(QWidget *parent, const QString &caption, const QString &text)
+{
+    Script &s = script();
+    if (s.active) {
+        s.shown.append(caption + QStringLiteral(": ") + text);
+        return;
+    }
+    QMessageBox::information(parent, title(caption), text);
+}
+
+void error(QWidget *parent, const QString &text)
+{
+    Script &s = script();
+    if (s.active) {
+        s.shown.append(QStringLiteral("error: ") + text);
+        return;
+    }
+    QMessageBox::critical(parent, title({}), text);
+}
+
+QString openFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
+{
+    Script &s = script();
+    if (s.active) {
+        if (s.files.empty())
+            return {};
+        const QString path = s.files.front();
+        s.files.pop_front();
+        return path;
+    }
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+namespace scripted {
+
+void begin()
+{
+    script() = Script{};
+    script().active = true;
+}
+
+void end()
+{
+    script() = Script{};
+}
+
+void answerNext(bool yes)
+{
+    script().answers.push_back(yes);
+}
+
+void fileNext(const QString &path)
+{
+    script().files.push_back(path);
+}
+
+QStringList shown()
+{
+    return script().shown;
+}
+
+void clearShown()
+{
+    script().shown.clear();
+}
+
+} // namespace scripted
+} // namespace ui

@@ -1,0 +1,43 @@
+// Message boxes and file dialogs, all through one place so that a test can answer them in advance,
+// and the guard that turns a UserError in an event handler into an error box.
+#pragma once
+
+#include "shared/usererror.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace ui {
+
+// Yes/No question; true for Yes.
+bool askYesNo(QWidget *parent, const QString &caption, const QString &text);
+void information(QWidget *parent, const QString &caption, const QString &text);
+void error(QWidget *parent, const QString &text);
+// An existing file to open; empty when cancelled.
+QString openFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter);
+
+// Runs an event handler's body; a UserError it throws is shown in an error box and the program goes on.
+template <typename F> void guarded(QWidget *parent, F &&body)
+{
+    try {
+        body();
+    } catch (const UserError &e) {
+        error(parent, e.message());
+    }
+}
+
+// For tests: while scripted, no dialog is shown. Questions take the answers queued (a question with
+// none queued is a test fault and aborts), file dialogs the names queued, and every text shown is kept.
+namespace scripted {
+void begin();
+void end();
+void answerNext(bool yes);
+void fileNext(const QString &path);
+// "caption: text" of every box shown since begin(), oldest first; errors have the caption "error".
+QStringList shown();
+void clearShown();
+} // namespace scripted
+
+} // namespace ui
