@@ -12,6 +12,7 @@
 #include "shared/ui/llang.h"
 
 #include <QActionGroup>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -159,6 +161,13 @@ void TForm1::buildCentre()
     okCancel->addWidget(btnCancel);
     opt->addLayout(okCancel);
     pnOpt->hide();
+    // The button of the page shown stays pressed.
+    auto *pages = new QButtonGroup(pnOpt);
+    for (auto *button : {btnSrv, btnMark}) {
+        button->setCheckable(true);
+        pages->addButton(button);
+    }
+    btnSrv->setChecked(true);
     connect(btnSrv, &QToolButton::clicked, this, [this] { pnPages->setCurrentIndex(0); });
     connect(btnMark, &QToolButton::clicked, this, [this] { pnPages->setCurrentIndex(1); });
     connect(btnOK, &QPushButton::clicked, this, &TForm1::btnOKClick);
@@ -356,6 +365,9 @@ void TForm1::showEvent(QShowEvent *event)
     if (!m_firstShow)
         return;
     m_firstShow = false;
+    // Centred across the screen; the loaded-tests window, when shown, docks 5 pixels to the right.
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center().x() - frameGeometry().width() / 2, y());
     LLang();
     ui::guarded(this, [&] {
         const bool logShown = m_config.showLog();
@@ -502,6 +514,7 @@ void TForm1::mnuParamClick()
         pnBall->load(MarkScale::read(m_config));
     });
     pnPages->setCurrentIndex(0);
+    findChild<QToolButton *>(QStringLiteral("btnSrv"))->setChecked(true);
     lstMon->hide();
     pnOpt->show();
 }

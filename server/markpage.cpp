@@ -23,6 +23,8 @@ MarkScalePage::MarkScalePage(QWidget *parent)
     pfor->setRange(0, 100);
     pto->setRange(0, 100);
     lstball->setMaximumWidth(70);
+    for (QSpinBox *spin : {ball, pfor, pto})
+        spin->setMaximumWidth(80);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(ball, 0, 0);
@@ -34,9 +36,10 @@ MarkScalePage::MarkScalePage(QWidget *parent)
     grid->addWidget(ui::named(new ui::Label(QStringLiteral("До:"), this), QStringLiteral("lblTo")), 2, 1);
     grid->addWidget(pto, 2, 2);
     grid->addWidget(new QLabel(QStringLiteral("%"), this), 2, 3);
-    grid->addWidget(btnokball, 3, 1, 1, 3);
+    grid->addWidget(btnokball, 3, 1, 1, 3, Qt::AlignLeft);
     grid->addWidget(chksball, 5, 0, 1, 3);
-    grid->addWidget(btnhelp, 5, 3);
+    grid->addWidget(btnhelp, 5, 4, Qt::AlignRight);
+    grid->setColumnStretch(4, 1);
 
     connect(lstball, &QListWidget::currentRowChanged, this, &MarkScalePage::lstballClick);
     connect(btnokball, &QPushButton::clicked, this, &MarkScalePage::btnokballClick);
