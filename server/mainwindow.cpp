@@ -1,7 +1,9 @@
 #include "mainwindow.h"
 
 #include "listener.h"
+#include "loadedwindow.h"
 #include "markpage.h"
+#include "opentest.h"
 #include "updates.h"
 
 #include "orlam/orlam.h"
@@ -66,9 +68,22 @@ TForm1::TForm1(const QString &root, QWidget *parent)
     m_doneText = QStringLiteral("Выполнено");
     m_questionWord = QStringLiteral("Вопрос");
     m_scale = MarkScale::defaultScale();
-    m_questionCount = [](const QString &) { return 0; };
+    m_questionCount = [this](const QString &variant) {
+        const LoadedTest *test = m_tests.forVariant(variant);
+        return test ? test->questionCount : 0;
+    };
 
     buildCentre();
+    m_openTest = new TfrmOpenT(
+        m_root, m_tests, [this] { return m_scale; }, [this](const QString &line) { log(line); }, this);
+    m_llt = new TfrmLLT(
+        m_tests, [this](const QString &line) { log(line); }, this);
+    connect(m_openTest, &TfrmOpenT::testLoaded, m_llt, &TfrmLLT::refresh);
+    connect(m_llt, &TfrmLLT::hint, lblHelp, &QLabel::setText);
+    addRecaptioner([this](ui::Recaptioner &r) {
+        m_llt->LLang(r);
+        m_openTest->LLang(r);
+    });
     buildMenus();
     buildToolBar();
     buildLanguageMenu();
@@ -231,11 +246,10 @@ void TForm1::buildMenus()
     file->addAction(mnuDB);
     file->addSeparator();
     file->addAction(mnuExit);
+    connect(mnuLT, &QAction::triggered, this, &TForm1::mnuLTClick);
     connect(mnuET, &QAction::triggered, this, &TForm1::mnuETClick);
     connect(mnuDB, &QAction::triggered, this, &TForm1::mnuDBClick);
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
-    // Loading tests arrives with the load-test dialog.
-    mnuLT->setEnabled(false);
 
     QMenu *view = addMenu(QStringLiteral("mnuView"), QStringLiteral("Вид"));
     mnuLog = menuItem(this, QStringLiteral("mnuLog"), QStringLiteral("Лог событий"));
@@ -287,7 +301,7 @@ void TForm1::buildToolBar()
     };
     auto *tbLT = add(QStringLiteral("tbLT"), QStyle::SP_DialogOpenButton, QStringLiteral("Загрузить тест"),
                      QStringLiteral("HintLoadTest"), QStringLiteral("Загрузить тест для его выполнения учениками"));
-    tbLT->setEnabled(false);
+    connect(tbLT, &QToolButton::clicked, this, &TForm1::mnuLTClick);
     auto *tbSR =
         add(QStringLiteral("tbSR"), QStyle::SP_FileDialogDetailedView, QStringLiteral("Результаты ученика"),
             QStringLiteral("HintResView"), QStringLiteral("Посмотреть результаты ученика, выделенного в списке"));
@@ -365,17 +379,60 @@ void TForm1::showEvent(QShowEvent *event)
     if (!m_firstShow)
         return;
     m_firstShow = false;
-    // Centred across the screen; the loaded-tests window, when shown, docks 5 pixels to the right.
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center().x() - frameGeometry().width() / 2, y());
     LLang();
+    bool lltShown = true;
     ui::guarded(this, [&] {
         const bool logShown = m_config.showLog();
+        lltShown = m_config.showLoadedTests();
         mnuLog->setChecked(logShown);
-        mnuLLT->setChecked(m_config.showLoadedTests());
+        mnuLLT->setChecked(lltShown);
         applyLogShown(logShown);
     });
+    showLoadedTests(lltShown);
     ui::guarded(this, [&] { m_scale = MarkScale::read(m_config); });
+}
+
+// Centred across the screen, counting the loaded-tests window and its 5-pixel gap when it is shown.
+void TForm1::centre()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const int width = frameGeometry().width() + (m_llt->isVisible() ? 5 + m_llt->frameGeometry().width() : 0);
+    move(screen->availableGeometry().center().x() - width / 2, y());
+    m_llt->dockTo(this);
+}
+
+void TForm1::showLoadedTests(bool shown)
+{
+    m_llt->setVisible(shown);
+    centre();
+}
+
+void TForm1::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (m_llt && m_llt->isVisible())
+        m_llt->dockTo(this);
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_llt && m_llt->isVisible())
+        m_llt->dockTo(this);
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_llt && m_llt->isVisible())
+        m_llt->dockTo(this);
+}
+
+void TForm1::mnuLTClick()
+{
+    m_openTest->open();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -559,6 +616,7 @@ void TForm1::mnuLogClick(bool shown)
 void TForm1::mnuLLTClick(bool shown)
 {
     ui::guarded(this, [&] { m_config.setShowLoadedTests(shown); });
+    showLoadedTests(shown);
 }
 
 void TForm1::startProgram(const QString &folder, const QString &program, const QString &logKey, const QString &logText)

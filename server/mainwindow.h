@@ -2,6 +2,7 @@
 // overall completion, the commands, the settings panel and the interface language.
 #pragma once
 
+#include "loadedtests.h"
 #include "monitor.h"
 
 #include "shared/config.h"
@@ -33,6 +34,8 @@ namespace server {
 
 class Listener;
 class MarkScalePage;
+class TfrmLLT;
+class TfrmOpenT;
 
 class TForm1 : public QMainWindow
 {
@@ -48,6 +51,9 @@ public:
     const QString &questionWord() const { return m_questionWord; }
     const MarkScale &markScale() const { return m_scale; }
     Listener &listener() { return *m_listener; }
+    LoadedTests &loadedTests() { return m_tests; }
+    TfrmOpenT *frmOpenT() const { return m_openTest; }
+    TfrmLLT *frmLLT() const { return m_llt; }
 
     // The event log: a line at the end, kept in view.
     void log(const QString &line);
@@ -75,6 +81,7 @@ public:
     void LLang();
 
     // Commands, as the menus and buttons call them.
+    void mnuLTClick();
     void btnclearClick();
     void mnuClUsClick();
     void mnuParamClick();
@@ -90,6 +97,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -99,6 +109,8 @@ private:
     void buildLanguageMenu();
     void openServer();
     void applyLogShown(bool shown);
+    void showLoadedTests(bool shown);
+    void centre();
     void clearMonitor(bool ask);
     void startProgram(const QString &folder, const QString &program, const QString &logKey, const QString &logText);
     void refreshRow(int index);
@@ -112,7 +124,10 @@ private:
     QString m_questionWord;
     MarkScale m_scale;
     QList<MonitorRow> m_rows;
+    LoadedTests m_tests;
     Listener *m_listener;
+    TfrmOpenT *m_openTest = nullptr;
+    TfrmLLT *m_llt = nullptr;
     bool m_firstShow = true;
     bool m_closing = false;
     std::function<int(const QString &)> m_questionCount;

@@ -2,8 +2,9 @@
 
 #include "controls.h"
 
-#include <QDialog>
-#include <QMainWindow>
+#include <QDockWidget>
+#include <QMenu>
+#include <QToolBar>
 
 namespace ui {
 namespace {
@@ -35,13 +36,13 @@ const QMetaObject *metaOf(Kind kind)
     return &LabeledEdit::staticMetaObject;
 }
 
-// Dialogs and main windows kept as children are windows of their own, with their own rules. Pop-up
-// menus, floating tool bars and docks are top-level to Qt but part of the window that holds them.
+// A window kept as a child (a dialog, a tool window) has its own rules. Pop-up menus, and tool bars
+// and docks floated off the window, are top-level to Qt but still part of the window that holds them.
 bool isOtherWindow(const QObject *object)
 {
     const auto *widget = qobject_cast<const QWidget *>(object);
-    return widget && widget->isWindow() &&
-           (qobject_cast<const QDialog *>(widget) || qobject_cast<const QMainWindow *>(widget));
+    return widget && widget->isWindow() && !qobject_cast<const QMenu *>(widget) &&
+           !qobject_cast<const QToolBar *>(widget) && !qobject_cast<const QDockWidget *>(widget);
 }
 
 template <typename F> void forEachOwned(const QObject *parent, const F &visit)

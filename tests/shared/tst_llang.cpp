@@ -7,8 +7,10 @@
 #include <QtTest>
 
 #include <QDialog>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 using namespace ui;
@@ -84,6 +86,7 @@ class TstLLang : public QObject
 private slots:
     void recaptionsTwiceWithTwoLanguages();
     void withoutLanguageFileTextsStay();
+    void floatingToolBarBelongsToItsWindow();
 };
 
 void TstLLang::recaptionsTwiceWithTwoLanguages()
@@ -161,6 +164,28 @@ void TstLLang::withoutLanguageFileTextsStay()
     QCOMPARE(w.txtName->label()->text(), QStringLiteral("Имя:"));
     QCOMPARE(w.btnServer->toolTip(), QStringLiteral("Настройки сервера"));
     QCOMPARE(w.lstMon->headerItem()->text(2), QStringLiteral("Класс"));
+}
+
+void TstLLang::floatingToolBarBelongsToItsWindow()
+{
+    QTemporaryDir dir;
+    lang::setLanguageFolder(dir.path());
+    textfile::writeLines(
+        dir.filePath(QStringLiteral("English.lng")),
+        {QStringLiteral("[lang]"), QStringLiteral("Form1lblTool=Tool"), QStringLiteral("Form1lblOwn=Own")});
+    lang::setCurrentLanguage(QStringLiteral("English"));
+    QMainWindow main;
+    main.setObjectName(QStringLiteral("Form1"));
+    auto *bar = main.addToolBar(QStringLiteral("bar"));
+    auto *inBar = named(new Label(QStringLiteral("Панель"), bar), QStringLiteral("lblTool"));
+    bar->addWidget(inBar);
+    bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint); // as when dragged off the window
+    QWidget tool(&main, Qt::Tool);                           // a tool window of its own
+    auto *own = named(new Label(QStringLiteral("Своё"), &tool), QStringLiteral("lblOwn"));
+    QVERIFY(bar->isWindow());
+    Recaptioner().owned(&main, Kind::Label, Part::Caption, KeyForm::Name);
+    QCOMPARE(inBar->text(), QStringLiteral("Tool"));
+    QCOMPARE(own->text(), QStringLiteral("Своё"));
 }
 
 QTEST_MAIN(TstLLang)

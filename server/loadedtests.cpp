@@ -1,0 +1,88 @@
+#include "loadedtests.h"
+
+#include "shared/lang.h"
+#include "shared/testfile.h"
+#include "shared/usererror.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace server {
+
+QString LoadedTest::resourceFolder() const
+{
+    return path.left(path.size() - 4) + QStringLiteral(".files");
+}
+
+QString LoadedTest::fileName() const
+{
+    return QFileInfo(path).fileName();
+}
+
+LoadedTest loadTest(const QString &root, const QString &libraryPath, int minutes, const MarkScale &scale)
+{
+    LoadedTest t;
+    t.libraryPath = libraryPath;
+    t.path = QDir(testfile::testsFolder(root)).filePath(testfile::testFileName(libraryPath));
+
+    // Only files can be sent: sub-folders are left out, and so is the picture cache some systems leave.
+    const QDir resources(t.resourceFolder());
+    if (resources.exists())
+        for (const QString &name : resources.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted))
+            if (name.compare(QStringLiteral("Thumbs.db"), Qt::CaseInsensitive) != 0)
+                t.resources.append(name);
+
+    if (!QFileInfo(t.path).isFile())
+        throw UserError(LangText(QStringLiteral("msgNoTestFile"), QStringLiteral("Файл теста не найден:")) + u' ' +
+                        QDir::toNativeSeparators(t.path));
+    const TTest test = testfile::load(t.path);
+    const int count = test.ReadIntKey(QStringLiteral("<Conf>"), QStringLiteral("cntV"));
+    const bool dynamic =
+        test.ReadKey(QStringLiteral("<Conf>"), QStringLiteral("TypeTest")) == QStringLiteral("Dynamic");
+    t.questionCount =
+        dynamic ? std::min(count, test.ReadIntKey(QStringLiteral("<Conf>"), QStringLiteral("countView"))) : count;
+
+    // The node's own text is the last part of the library path.
+    const QString node = libraryPath.section(QStringLiteral("&&"), -1);
+    const qsizetype open = node.indexOf(u'(');
+    t.topic = open < 0 ? node : node.left(open);
+    t.variant = open < 0 ? QString() : node.mid(open + 1).chopped(node.endsWith(u')') ? 1 : 0);
+    const qsizetype firstSeparator = libraryPath.indexOf(QStringLiteral("&&"));
+    t.subject = firstSeparator < 0 ? libraryPath : libraryPath.left(firstSeparator);
+
+    t.display = LangText(QStringLiteral("Thema"), QStringLiteral("Тема")) + QStringLiteral(": ") + t.topic +
+                QStringLiteral(", ") + t.variant + LangText(QStringLiteral("V"), QStringLiteral("В")) +
+                QStringLiteral("; ") + LangText(QStringLiteral("Predmet"), QStringLiteral("Предмет")) +
+                QStringLiteral(": ") + t.subject;
+    t.header = wire::TestHeader{scale.bounds, scale.strict, t.display, minutes};
+    wire::testHeader(t.header); // refuses now what could not be sent later
+    return t;
+}
+
+void LoadedTests::add(const LoadedTest &test)
+{
+    if (m_entries.size() >= kMaxTests)
+        throw UserError(LangText(QStringLiteral("msgTooManyTests"),
+                                 QStringLiteral("Загружено наибольшее число тестов (%1). Выгрузите ненужный тест."))
+                            .arg(kMaxTests));
+    m_entries.append(test);
+}
+
+void LoadedTests::remove(int index)
+{
+    if (index >= 0 && index < m_entries.size())
+        m_entries.removeAt(index);
+}
+
+const LoadedTest *LoadedTests::forVariant(const QString &variant) const
+{
+    // The variant itself is compared, not a piece of the display line, so variant 1 never gets the
+    // test of variant 11.
+    const QString wanted = variant.trimmed();
+    for (qsizetype i = m_entries.size() - 1; i >= 0; --i)
+        if (m_entries[i].variant == wanted)
+            return &m_entries[i];
+    return nullptr;
+}
+
+} // namespace server
