@@ -1,4 +1,5 @@
-// Tavolt: the teacher's server.
+// Tavolt: the teacher's server, with its window or, given --headless, without one.
+#include "headless.h"
 #include "mainwindow.h"
 
 #include "shared/config.h"
@@ -7,8 +8,20 @@
 
 #include <QApplication>
 
+#include <cstring>
+
 int main(int argc, char *argv[])
 {
+    bool headless = false;
+    for (int i = 1; i < argc; ++i)
+        headless = headless || std::strcmp(argv[i], "--headless") == 0;
+
+    if (headless) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Velorium"));
+        return server::runHeadless(QCoreApplication::arguments(), QCoreApplication::applicationDirPath());
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velorium"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velorium"));

@@ -4,6 +4,7 @@
 #include "loadedwindow.h"
 #include "markpage.h"
 #include "opentest.h"
+#include "tcpserving.h"
 #include "updates.h"
 
 #include "orlam/orlam.h"
@@ -89,6 +90,16 @@ TForm1::TForm1(const QString &root, QWidget *parent)
     buildLanguageMenu();
     resize(kWidth, kHeightWithLog);
 
+    ServingEnvironment env;
+    env.root = m_root;
+    env.recordDate = m_recordDate;
+    env.tests = &m_tests;
+    env.monitor = this;
+    env.scale = [this] { return m_scale; };
+    env.log = [this](const QString &line) { log(line); };
+    m_serving = new TcpServing(m_listener->socket(), std::move(env), this);
+    m_closeConnection = [this](quint64 connection) { m_serving->close(connection); };
+
     log(LangText(QStringLiteral("LogBeg"), QStringLiteral("Лог событий:")));
     txtPort->setText(QString::number(1001));
     ui::guarded(this, [&] { txtPort->setText(QString::number(m_config.serverPort())); });
@@ -100,7 +111,11 @@ TForm1::TForm1(const QString &root, QWidget *parent)
     });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The serving core refers to the listener, the loaded tests and this monitor: it goes first.
+    delete m_serving;
+}
 
 void TForm1::buildCentre()
 {
@@ -486,6 +501,26 @@ void TForm1::addRow(const MonitorRow &row)
     m_rows.append(row);
     lstMon->addTopLevelItem(new QTreeWidgetItem(row.columns()));
     refreshRow(int(m_rows.size()) - 1);
+}
+
+std::optional<MonitorRow> TForm1::rowOf(quint64 connection) const
+{
+    for (qsizetype i = m_rows.size() - 1; i >= 0; --i)
+        if (m_rows[i].connection == connection)
+            return m_rows[i];
+    return std::nullopt;
+}
+
+void TForm1::setProgress(quint64 connection, const QString &progress, bool done)
+{
+    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
+        if (m_rows[i].connection != connection)
+            continue;
+        m_rows[i].progress = progress;
+        m_rows[i].done = done;
+        refreshRow(int(i));
+        return;
+    }
 }
 
 void TForm1::updateRow(int index, const MonitorRow &row)

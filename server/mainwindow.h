@@ -4,6 +4,7 @@
 
 #include "loadedtests.h"
 #include "monitor.h"
+#include "serving.h"
 
 #include "shared/config.h"
 #include "shared/markscale.h"
@@ -34,10 +35,11 @@ namespace server {
 
 class Listener;
 class MarkScalePage;
+class TcpServing;
 class TfrmLLT;
 class TfrmOpenT;
 
-class TForm1 : public QMainWindow
+class TForm1 : public QMainWindow, public MonitorSink
 {
     Q_OBJECT
 public:
@@ -52,6 +54,7 @@ public:
     const MarkScale &markScale() const { return m_scale; }
     Listener &listener() { return *m_listener; }
     LoadedTests &loadedTests() { return m_tests; }
+    TcpServing &serving() { return *m_serving; }
     TfrmOpenT *frmOpenT() const { return m_openTest; }
     TfrmLLT *frmLLT() const { return m_llt; }
 
@@ -60,7 +63,10 @@ public:
 
     // The monitor, for the connection handler.
     const QList<MonitorRow> &rows() const { return m_rows; }
-    void addRow(const MonitorRow &row);
+    void addRow(const MonitorRow &row) override;
+    std::optional<MonitorRow> rowOf(quint64 connection) const override;
+    void setProgress(quint64 connection, const QString &progress, bool done) override;
+    void progressChanged() override { updateCompletion(); }
     void updateRow(int index, const MonitorRow &row);
     // Recomputes the overall completion label and bar.
     void updateCompletion();
@@ -126,6 +132,7 @@ private:
     QList<MonitorRow> m_rows;
     LoadedTests m_tests;
     Listener *m_listener;
+    TcpServing *m_serving = nullptr;
     TfrmOpenT *m_openTest = nullptr;
     TfrmLLT *m_llt = nullptr;
     bool m_firstShow = true;

@@ -1,0 +1,193 @@
+#include "headless.h"
+
+#include "tcpserving.h"
+
+#include "shared/config.h"
+#include "shared/lang.h"
+#include "shared/usererror.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QHostInfo>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace server {
+
+HeadlessOptions parseHeadless(const QStringList &arguments, const QString &defaultRoot)
+{
+    HeadlessOptions o;
+    o.root = defaultRoot;
+    const auto value = [&](qsizetype &i) {
+        if (i + 1 >= arguments.size())
+            throw UserError(QStringLiteral("После %1 нужно значение").arg(arguments[i]));
+        return arguments[++i];
+    };
+    const auto number = [](const QString &option, const QString &text, int min, int max) {
+        bool ok = false;
+        const int n = text.toInt(&ok);
+        if (!ok || n < min || n > max)
+            throw UserError(QStringLiteral("%1: \"%2\" не число от %3 до %4").arg(option, text).arg(min).arg(max));
+        return n;
+    };
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (a == QStringLiteral("--headless"))
+            continue;
+        if (a == QStringLiteral("--root"))
+            o.root = value(i);
+        else if (a == QStringLiteral("--port"))
+            o.port = number(a, value(i), 1, 65535);
+        else if (a == QStringLiteral("--minutes"))
+            o.minutes = number(a, value(i), 0, 1'000'000);
+        else if (a == QStringLiteral("--load"))
+            o.load.append(value(i));
+        else
+            throw UserError(QStringLiteral("Неизвестный параметр \"%1\". Запуск: Tavolt --headless [--root DIR] "
+                                           "[--port N] [--minutes M] [--load \"ПУТЬ В БИБЛИОТЕКЕ\"]...")
+                                .arg(a));
+    }
+    return o;
+}
+
+Headless::Headless(QObject *parent) : QObject(parent) {}
+
+Headless::~Headless()
+{
+    // The serving core refers to the listener, the tests and this monitor: it goes first.
+    delete m_serving;
+}
+
+void Headless::log(const QString &line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void Headless::start(const HeadlessOptions &options)
+{
+    m_root = QDir(options.root).absolutePath();
+    m_recordDate = QDate::currentDate().toString(QStringLiteral("dd.MM.yy"));
+    const config::RootConfig settings(m_root);
+    lang::setLanguageFolder(m_root);
+    lang::setCurrentLanguage(settings.language());
+    m_scale = MarkScale::read(settings);
+    const int port = options.port ? *options.port : settings.serverPort();
+
+    log(LangText(QStringLiteral("LogBeg"), QStringLiteral("Лог событий:")));
+    for (const QString &path : options.load) {
+        const LoadedTest test = loadTest(m_root, path, options.minutes, m_scale);
+        m_tests.add(test);
+        log(LangText(QStringLiteral("LoadTest"), QStringLiteral("Тест загружен ->")) + u' ' +
+            LangText(QStringLiteral("Predmet"), QStringLiteral("Предмет")) + QStringLiteral(": ") + test.subject +
+            QStringLiteral(", ") + LangText(QStringLiteral("Thema"), QStringLiteral("Тема")) + QStringLiteral(": ") +
+            test.topic + QStringLiteral(", ") + LangText(QStringLiteral("Variant"), QStringLiteral("Вариант")) +
+            QStringLiteral(": ") + test.variant + u';');
+    }
+
+    ServingEnvironment env;
+    env.root = m_root;
+    env.recordDate = m_recordDate;
+    env.tests = &m_tests;
+    env.monitor = this;
+    env.scale = [this] { return m_scale; };
+    env.log = [this](const QString &line) { log(line); };
+    m_serving = new TcpServing(m_listener.socket(), std::move(env), this);
+
+    if (!m_listener.open(quint16(port)))
+        throw UserError(
+            LangText(QStringLiteral("ErrorOpenServer"),
+                     QStringLiteral("Ошибка сервера -> открыть сервер невозможно, перезапустите программу!")) +
+            QStringLiteral(" (") + m_listener.errorString() + u')');
+    log(LangText(QStringLiteral("OpenServer"), QStringLiteral("Сервер открыт -> Хост: ")) + u' ' +
+        QHostInfo::localHostName() + QStringLiteral("; ") + LangText(QStringLiteral("Port"), QStringLiteral("Порт:")) +
+        u' ' + QString::number(port) + u';');
+}
+
+void Headless::stop()
+{
+    for (const MonitorRow &row : std::as_const(m_rows))
+        if (!row.done && m_serving)
+            m_serving->close(row.connection);
+    m_listener.close();
+}
+
+void Headless::addRow(const MonitorRow &row)
+{
+    m_rows.append(row);
+}
+
+std::optional<MonitorRow> Headless::rowOf(quint64 connection) const
+{
+    for (qsizetype i = m_rows.size() - 1; i >= 0; --i)
+        if (m_rows[i].connection == connection)
+            return m_rows[i];
+    return std::nullopt;
+}
+
+void Headless::setProgress(quint64 connection, const QString &progress, bool done)
+{
+    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
+        if (m_rows[i].connection == connection) {
+            m_rows[i].progress = progress;
+            m_rows[i].done = done;
+            return;
+        }
+    }
+}
+
+void Headless::progressChanged()
+{
+    const Completion c = overallCompletion(m_rows, [this](const QString &variant) {
+        const LoadedTest *test = m_tests.forVariant(variant);
+        return test ? test->questionCount : 0;
+    });
+    if (c.show != Completion::Show::Nothing)
+        log(LangText(QStringLiteral("Form1lblBegin"), QStringLiteral("Тестирование выполнено на")) + u' ' +
+            QString::number(c.percent) + u'%');
+}
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+} // namespace
+
+int runHeadless(const QStringList &arguments, const QString &programFolder)
+{
+    HeadlessOptions options;
+    Headless server;
+    try {
+        options = parseHeadless(arguments, programFolder);
+        server.start(options);
+    } catch (const UserError &e) {
+        std::fprintf(stderr, "Tavolt: %s\n", e.what());
+        return 2;
+    }
+    // Signals only write a byte; the event loop reads it and stops the server in order.
+    if (::pipe(signalPipe) != 0)
+        return 1;
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+        char byte;
+        [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
+        server.stop();
+        QCoreApplication::quit();
+    });
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    return QCoreApplication::exec();
+}
+
+} // namespace server

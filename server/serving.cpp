@@ -1,0 +1,238 @@
+#include "serving.h"
+
+#include "intake.h"
+
+#include "shared/lang.h"
+#include "shared/safename.h"
+#include "shared/textfile.h"
+#include "shared/usererror.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace server {
+
+ServingCore::ServingCore(ServingEnvironment env) : m_env(std::move(env)) {}
+
+void ServingCore::connected(quint64 connection)
+{
+    m_pupils.insert(connection, Pupil{});
+}
+
+void ServingCore::received(quint64 connection, QByteArrayView bytes)
+{
+    auto found = m_pupils.find(connection);
+    if (found == m_pupils.end())
+        found = m_pupils.insert(connection, Pupil{});
+    const QList<wire::Receiver::Event> events = found->receiver.feed(bytes);
+    // An upload whose header has come in holds the slot until its last byte is in.
+    if (!m_uploader && found->receiver.fileProgress())
+        m_uploader = connection;
+    for (const wire::Receiver::Event &event : events) {
+        switch (event.kind) {
+        case wire::Receiver::Event::Kind::Message:
+            handle(connection, *event.message);
+            break;
+        case wire::Receiver::Event::Kind::Dropped:
+            m_env.log(
+                LangText(QStringLiteral("msgDropped"), QStringLiteral("Получены неизвестные данные, пропущены:")) +
+                u' ' + event.reason);
+            break;
+        case wire::Receiver::Event::Kind::Malformed:
+            m_env.log(
+                LangText(QStringLiteral("msgMalformed"), QStringLiteral("Ошибочное сообщение, соединение закрыто:")) +
+                u' ' + event.reason);
+            m_env.close(connection);
+            return;
+        }
+        if (!m_pupils.contains(connection))
+            return; // closed while handling
+    }
+}
+
+void ServingCore::handle(quint64 connection, const wire::Message &message)
+{
+    if (const auto *r = std::get_if<wire::Registration>(&message))
+        registration(connection, *r);
+    else if (std::holds_alternative<wire::FileReceived>(message))
+        fileReceived(connection);
+    else if (const auto *p = std::get_if<wire::Progress>(&message))
+        progress(connection, *p);
+    else if (const auto *l = std::get_if<wire::LogLine>(&message))
+        m_env.log(l->text);
+    else if (const auto *f = std::get_if<wire::File>(&message))
+        upload(connection, *f);
+}
+
+void ServingCore::registration(quint64 connection, const wire::Registration &r)
+{
+    if (m_serving && m_serving->connection == connection)
+        return; // being served already: the download goes on
+    for (Queued &q : m_queue) {
+        if (q.connection == connection) {
+            q.registration = r; // pressed OK again while waiting
+            m_env.send(connection, wire::wait());
+            return;
+        }
+    }
+    if (m_serving) {
+        m_queue.append({connection, r});
+        m_env.send(connection, wire::wait());
+        return;
+    }
+    if (!serve(connection, r))
+        serveNext();
+}
+
+void ServingCore::serveNext()
+{
+    while (!m_serving && !m_queue.isEmpty()) {
+        const Queued next = m_queue.takeFirst();
+        serve(next.connection, next.registration);
+    }
+}
+
+// Starts serving a pupil; false when the pupil was refused and the slot is still free.
+bool ServingCore::serve(quint64 connection, const wire::Registration &r)
+{
+    const LoadedTest *test = m_env.tests->forVariant(r.variant);
+    if (!test) {
+        m_env.send(connection, wire::noVariant());
+        return false;
+    }
+    MonitorRow row;
+    row.firstName = r.firstName;
+    row.surname = r.surname;
+    row.variant = r.variant;
+    row.klass = r.klass;
+    row.progress = QStringLiteral("0/0");
+    row.topic = test->topic;
+    row.address = r.address;
+    row.connection = connection;
+    m_serving = Serving{connection, *test, test->resources, int(test->resources.size())};
+    if (!sendFile(connection, test->path)) {
+        m_serving.reset();
+        m_env.send(connection, wire::noVariant());
+        return false;
+    }
+    m_pupils[connection].test = *test;
+    m_env.monitor->addRow(row);
+    m_env.log(LangText(QStringLiteral("ConnPpl"), QStringLiteral("Участник подключается ...")));
+    return true;
+}
+
+bool ServingCore::sendFile(quint64 connection, const QString &path)
+{
+    try {
+        const QByteArray bytes = textfile::readBytes(path);
+        m_env.send(connection, wire::fileHeader(QFileInfo(path).fileName(), bytes.size()) + bytes);
+        return true;
+    } catch (const UserError &e) {
+        m_env.log(LangText(QStringLiteral("msgSendFailed"), QStringLiteral("Не удалось отправить файл:")) + u' ' +
+                  e.message());
+        return false;
+    }
+}
+
+void ServingCore::fileReceived(quint64 connection)
+{
+    // Only the pupil being served acknowledges files; anything else is a stray message.
+    if (!m_serving || m_serving->connection != connection)
+        return;
+    Serving &s = *m_serving;
+    while (!s.toSend.isEmpty()) {
+        const QString name = s.toSend.takeFirst();
+        const int sent = s.total - int(s.toSend.size());
+        m_env.monitor->setProgress(connection, QString::number(sent * 100 / s.total) + u'%', false);
+        // A resource that cannot be read is logged and passed over: the pupil gets the rest.
+        if (sendFile(connection, QDir(s.test.resourceFolder()).filePath(name)))
+            return;
+    }
+    m_env.send(connection, wire::testHeader(s.test.header));
+    m_env.monitor->setProgress(connection, QStringLiteral("0/0"), false);
+    m_serving.reset();
+    serveNext();
+}
+
+void ServingCore::progress(quint64 connection, const wire::Progress &p)
+{
+    const bool done = p.total > 0 && p.answered == p.total;
+    m_env.monitor->setProgress(connection, QStringLiteral("%1/%2").arg(p.answered).arg(p.total), done);
+    m_env.monitor->progressChanged();
+}
+
+void ServingCore::upload(quint64 connection, const wire::File &file)
+{
+    if (m_uploader && *m_uploader != connection) {
+        m_env.send(connection, wire::uploadRefused());
+        return;
+    }
+    m_uploader.reset();
+
+    const std::optional<MonitorRow> row = m_env.monitor->rowOf(connection);
+    const std::optional<LoadedTest> &test = m_pupils[connection].test;
+    // The name comes from the pupil program: a name that is no result file's is replaced by one made
+    // from the pupil's row, so nothing but a result can be written into the root.
+    QString name = file.name;
+    if (!safename::resultFileName(name))
+        name = safename::storeName((row ? row->surname : QStringLiteral("_")) + u' ' +
+                                   (row ? row->firstName : QString())) +
+               QStringLiteral(".rst");
+    QString stored;
+    try {
+        stored =
+            wire::saveReceivedFile(m_env.root, wire::File{name, file.data, file.address}, wire::NameRule::ResultFile);
+    } catch (const UserError &e) {
+        // Not acknowledged: the pupil program keeps its file and sends it again.
+        m_env.log(e.message());
+        m_env.send(connection, wire::uploadRefused());
+        return;
+    }
+    m_env.send(connection, wire::resultStored());
+    if (!row || !test) {
+        m_env.log(LangText(QStringLiteral("msgNoRowForResult"),
+                           QStringLiteral("Результат получен от участника без строки в списке, файл сохранён:")) +
+                  u' ' + QDir::toNativeSeparators(stored));
+        return;
+    }
+    IntakeRequest request;
+    request.root = m_env.root;
+    request.recordDate = m_env.recordDate;
+    request.firstName = row->firstName;
+    request.surname = row->surname;
+    request.variant = row->variant;
+    request.klass = row->klass;
+    request.testFileName = test->fileName();
+    request.scale = m_env.scale();
+    request.receivedFile = stored;
+    const IntakeOutcome outcome = fileResult(request);
+    for (const QString &line : outcome.logLines)
+        m_env.log(line);
+}
+
+void ServingCore::disconnected(quint64 connection)
+{
+    m_pupils.remove(connection);
+    m_queue.removeIf([&](const Queued &q) { return q.connection == connection; });
+    if (m_uploader == connection)
+        m_uploader.reset();
+    if (m_serving && m_serving->connection == connection) {
+        m_serving.reset();
+        serveNext();
+    }
+}
+
+std::optional<quint64> ServingCore::servingConnection() const
+{
+    return m_serving ? std::optional<quint64>(m_serving->connection) : std::nullopt;
+}
+
+QList<quint64> ServingCore::queue() const
+{
+    QList<quint64> out;
+    for (const Queued &q : m_queue)
+        out.append(q.connection);
+    return out;
+}
+
+} // namespace server

@@ -1,0 +1,93 @@
+#include "tcpserving.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+namespace server {
+namespace {
+
+// A pupil's computer that is switched off or loses the network sends nothing more; keep-alive probes
+// notice within about two minutes, so its slot is freed instead of holding up the class.
+void keepAlive(QTcpSocket *socket)
+{
+    socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const qintptr fd = socket->socketDescriptor();
+    if (fd < 0)
+        return;
+    const int idle = 60, interval = 10, count = 6;
+    setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+
+} // namespace
+
+TcpServing::TcpServing(QTcpServer &listener, ServingEnvironment env, QObject *parent)
+    : QObject(parent), m_listener(listener), m_log(env.log)
+{
+    env.send = [this](quint64 c, const QByteArray &bytes) { send(c, bytes); };
+    env.close = [this](quint64 c) { close(c); };
+    m_core = std::make_unique<ServingCore>(std::move(env));
+    connect(&m_listener, &QTcpServer::newConnection, this, &TcpServing::accept);
+}
+
+TcpServing::~TcpServing()
+{
+    // Sockets must not report their end to a core that is going away.
+    disconnect(&m_listener, nullptr, this, nullptr);
+    for (QTcpSocket *socket : std::as_const(m_sockets)) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+void TcpServing::accept()
+{
+    while (QTcpSocket *socket = m_listener.nextPendingConnection()) {
+        const quint64 id = m_next++;
+        keepAlive(socket);
+        m_sockets.insert(id, socket);
+        connect(socket, &QTcpSocket::readyRead, this, [this, id, socket] {
+            const QByteArray bytes = socket->readAll();
+            if (!bytes.isEmpty())
+                m_core->received(id, bytes);
+        });
+        connect(socket, &QTcpSocket::disconnected, this, [this, id] { drop(id); });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError error) {
+            if (error != QAbstractSocket::RemoteHostClosedError)
+                m_log(QStringLiteral("Error Server -> Code: %1").arg(int(error)) + QStringLiteral(" (") +
+                      socket->errorString() + u')');
+        });
+        m_core->connected(id);
+    }
+}
+
+void TcpServing::send(quint64 connection, const QByteArray &bytes)
+{
+    if (QTcpSocket *socket = m_sockets.value(connection))
+        socket->write(bytes);
+}
+
+void TcpServing::close(quint64 connection)
+{
+    // Deferred, so a connection never ends in the middle of handling its own message.
+    if (QTcpSocket *socket = m_sockets.value(connection))
+        QTimer::singleShot(0, socket, [socket] { socket->disconnectFromHost(); });
+}
+
+void TcpServing::drop(quint64 connection)
+{
+    QTcpSocket *socket = m_sockets.take(connection);
+    if (!socket)
+        return;
+    socket->deleteLater();
+    m_core->disconnected(connection);
+}
+
+} // namespace server

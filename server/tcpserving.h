@@ -1,0 +1,39 @@
+// Binds the serving core to real sockets: accepts connections on the listening socket, numbers them,
+// feeds their bytes to the core and carries out what it sends and closes.
+#pragma once
+
+#include "serving.h"
+
+#include <QHash>
+#include <QObject>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace server {
+
+class TcpServing : public QObject
+{
+    Q_OBJECT
+public:
+    // The core is made with the environment given, whose send and close are filled in here.
+    TcpServing(QTcpServer &listener, ServingEnvironment env, QObject *parent = nullptr);
+    ~TcpServing() override;
+
+    ServingCore &core() { return *m_core; }
+    void send(quint64 connection, const QByteArray &bytes);
+    void close(quint64 connection);
+    int connectionCount() const { return int(m_sockets.size()); }
+
+private:
+    void accept();
+    void drop(quint64 connection);
+
+    QTcpServer &m_listener;
+    std::function<void(const QString &)> m_log;
+    std::unique_ptr<ServingCore> m_core;
+    QHash<quint64, QTcpSocket *> m_sockets;
+    quint64 m_next = 1;
+};
+
+} // namespace server

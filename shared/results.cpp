@@ -1,0 +1,613 @@
+#include "results.h"
+
+#include "cp1251.h"
+#include "safename.h"
+#include "testfile.h"
+#include "textfile.h"
+#include "usererror.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMutex>
+#include <QThread>
+
+#include <algorithm>
+#include <map>
+
+namespace results {
+namespace {
+
+const QString kCount = QStringLiteral("cntthm");
+const QString kTopic = QStringLiteral("thema");
+const QString kVariant = QStringLiteral("var");
+const QString kTestFile = QStringLiteral("nftest");
+const QString kPercent = QStringLiteral("true");
+const QString kMark = QStringLiteral("ball");
+const QString kCardSection = QStringLiteral("info");
+
+QString numbered(const QString &key, int number)
+{
+    return key + QString::number(number);
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+std::optional<QString> optionalValue(const IniSnapshot &ini, const QString &section, const QString &key)
+{
+    if (!ini.contains(section, key))
+        return std::nullopt;
+    return ini.value(section, key);
+}
+
+QString pupilFile(const QString &classFolder, const QString &firstName, const QString &surname, const char *extension)
+{
+    return classFolder + u'/' + safename::storeName(firstName) + u' ' + safename::storeName(surname) +
+           QString::fromLatin1(extension);
+}
+
+bool beginsSection(const QString &line)
+{
+    return line.trimmed().startsWith(u'[');
+}
+
+// Held locks of this process, so that a caller holding a record's lock can call the store's functions on it.
+struct HeldLock
+{
+    std::unique_ptr<QLockFile> file;
+    int depth = 0;
+};
+
+QMutex &heldLocksMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::map<QString, HeldLock> &heldLocks()
+{
+    static std::map<QString, HeldLock> locks;
+    return locks;
+}
+
+QString threadKey(const QString &lockPath)
+{
+    return lockPath + u'\n' + QString::number(quintptr(QThread::currentThreadId()));
+}
+
+void removeTree(const QString &path, const QString &shownName)
+{
+    const QFileInfo info(path);
+    if (!info.isDir() || info.isSymLink())
+        throw UserError(QStringLiteral("Error -> Not dir: ") + shownName);
+    QDir dir(path);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() && !entry.isSymLink())
+            removeTree(entry.filePath(), entry.fileName());
+        else if (!QFile::remove(entry.filePath()))
+            throw UserError(QStringLiteral("Error -> Not delete file: ") + entry.fileName());
+    }
+    if (!QDir().rmdir(path))
+        throw UserError(QStringLiteral("Не удаётся удалить папку \"%1\"").arg(native(path)));
+}
+
+EntryResults resultsOf(const QString &root, const IniSnapshot &record, const QString &date, int entry,
+                       const QString &variant, qsizetype (*findBlock)(const QStringList &, const QString &))
+{
+    EntryResults out;
+    if (entry <= 0)
+        return out;
+    out.entry = entry;
+    out.values = readEntry(record, date, entry);
+    out.testPath = testPath(root, out.values.testFile.value_or(QString()));
+    out.questionCount = blockQuestionCount(testfile::load(out.testPath));
+    const QString header = blockHeader(date, out.values.topic.value_or(QString()), variant);
+    out.block = blockAt(record.lines(), findBlock(record.lines(), header), out.questionCount);
+    return out;
+}
+
+} // namespace
+
+// --- paths -------------------------------------------------------------------------------------
+
+QString pupilsFolder(const QString &root)
+{
+    return root + QStringLiteral("/Pupils");
+}
+
+QString classFolder(const QString &root, const QString &klass)
+{
+    return pupilsFolder(root) + u'/' + safename::storeName(klass);
+}
+
+QString dateListPath(const QString &classFolder)
+{
+    return classFolder + QStringLiteral("/date.lst");
+}
+
+QString recordPath(const QString &classFolder, const QString &firstName, const QString &surname)
+{
+    return pupilFile(classFolder, firstName, surname, ".ppl");
+}
+
+QString cardPath(const QString &classFolder, const QString &firstName, const QString &surname)
+{
+    return pupilFile(classFolder, firstName, surname, ".ipc");
+}
+
+QString photoPath(const QString &classFolder, const QString &firstName, const QString &surname)
+{
+    return pupilFile(classFolder, firstName, surname, ".bmp");
+}
+
+QString resultFileName(const QString &firstName, const QString &surname)
+{
+    return safename::storeName(surname) + u' ' + safename::storeName(firstName) + QStringLiteral(".rst");
+}
+
+QString testPath(const QString &root, const QString &testFileName)
+{
+    if (!safename::bareFileName(testFileName))
+        throw UserError(QStringLiteral("Недопустимое имя файла теста \"%1\"").arg(testFileName));
+    return testfile::testsFolder(root) + u'/' + testFileName;
+}
+
+PupilName splitRecordName(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString base = dot >= 0 ? fileName.left(dot) : fileName;
+    const qsizetype blank = base.indexOf(u' ');
+    // A name without a blank is all surname, as the journal's list shows it.
+    if (blank < 0)
+        return {QString(), base};
+    return {base.left(blank), base.mid(blank + 1)};
+}
+
+bool createClassFolder(const QString &root, const QString &klass)
+{
+    if (QFileInfo(classFolder(root, klass)).isDir())
+        return true;
+    const QDir pupils(pupilsFolder(root));
+    return pupils.exists() && pupils.mkdir(safename::storeName(klass));
+}
+
+// --- locking -----------------------------------------------------------------------------------
+
+QString RecordLock::lockFilePath(const QString &file)
+{
+    return QFileInfo(file).absoluteFilePath() + QStringLiteral(".lock");
+}
+
+RecordLock::RecordLock(const QString &file, int waitMs)
+{
+    const QString lockPath = lockFilePath(file);
+    const QString key = threadKey(lockPath);
+    {
+        QMutexLocker guard(&heldLocksMutex());
+        auto it = heldLocks().find(key);
+        if (it != heldLocks().end()) {
+            ++it->second.depth;
+            m_key = key;
+            return;
+        }
+    }
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    lock->setStaleLockTime(kLockStaleMs);
+    if (!lock->tryLock(std::max(0, waitMs))) {
+        if (lock->error() == QLockFile::LockFailedError)
+            throw UserError(QStringLiteral("Файл \"%1\" занят другой программой. Повторите позже.").arg(native(file)));
+        throw UserError(QStringLiteral("Не удаётся создать файл блокировки \"%1\"").arg(native(lockPath)));
+    }
+    QMutexLocker guard(&heldLocksMutex());
+    heldLocks().emplace(key, HeldLock{std::move(lock), 1});
+    m_key = key;
+}
+
+RecordLock::~RecordLock()
+{
+    QMutexLocker guard(&heldLocksMutex());
+    auto it = heldLocks().find(m_key);
+    if (it != heldLocks().end() && --it->second.depth == 0)
+        heldLocks().erase(it); // the QLockFile's destructor removes the lock file
+}
+
+// --- date list ---------------------------------------------------------------------------------
+
+QStringList readDates(const QString &classFolder)
+{
+    const QString path = dateListPath(classFolder);
+    return QFileInfo::exists(path) ? textfile::readLines(path) : QStringList();
+}
+
+bool addDate(const QString &classFolder, const QString &date, int lockWaitMs)
+{
+    const RecordLock lock(dateListPath(classFolder), lockWaitMs);
+    QStringList dates = readDates(classFolder);
+    const bool listed = std::any_of(dates.cbegin(), dates.cend(),
+                                    [&](const QString &line) { return cp1251::equalsIgnoreCase(line, date); });
+    if (listed)
+        return false;
+    dates.append(date);
+    textfile::writeLines(dateListPath(classFolder), dates);
+    return true;
+}
+
+bool removeEmptyDate(const QString &classFolder, const QString &date)
+{
+    const RecordLock lock(dateListPath(classFolder));
+    for (const QString &file : recordFiles(classFolder))
+        if (entryCount(IniSnapshot(classFolder + u'/' + file), date) > 0)
+            return false;
+    QStringList dates = readDates(classFolder);
+    if (dates.removeAll(date) == 0)
+        return false;
+    textfile::writeLines(dateListPath(classFolder), dates);
+    return true;
+}
+
+// --- entries -----------------------------------------------------------------------------------
+
+std::optional<int> wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+std::optional<int> percentage(const QString &text)
+{
+    const std::optional<int> value = wholeNumber(text);
+    if (!value || *value < 0 || *value > 100)
+        return std::nullopt;
+    return value;
+}
+
+int Entry::percentOr0() const
+{
+    return wholeNumber(percent.value_or(QString())).value_or(0);
+}
+
+int entryCount(const IniSnapshot &record, const QString &date)
+{
+    return std::max(0, wholeNumber(record.value(date, kCount)).value_or(0));
+}
+
+Entry readEntry(const IniSnapshot &record, const QString &date, int number)
+{
+    Entry entry;
+    entry.number = number;
+    entry.topic = optionalValue(record, date, numbered(kTopic, number));
+    entry.variant = optionalValue(record, date, numbered(kVariant, number));
+    entry.testFile = optionalValue(record, date, numbered(kTestFile, number));
+    entry.percent = optionalValue(record, date, numbered(kPercent, number));
+    entry.mark = optionalValue(record, date, numbered(kMark, number));
+    return entry;
+}
+
+QList<Entry> readEntries(const IniSnapshot &record, const QString &date)
+{
+    QList<Entry> entries;
+    const int count = entryCount(record, date);
+    for (int i = 1; i <= count; ++i)
+        entries.append(readEntry(record, date, i));
+    return entries;
+}
+
+int entryForView(const IniSnapshot &record, const QString &date, const QString &topic)
+{
+    const int count = entryCount(record, date);
+    for (int i = count; i >= 1; --i)
+        if (record.value(date, numbered(kTopic, i), kNoTopic) == topic)
+            return i;
+    return count;
+}
+
+std::optional<int> entryForRemoval(const IniSnapshot &record, const QString &date, const QString &topic)
+{
+    const QString text = record.value(date, kCount, QStringLiteral("1"));
+    const std::optional<int> count = wholeNumber(text);
+    if (!count)
+        throw UserError(QStringLiteral("Число тестов за %1 (cntthm=%2) не является целым числом").arg(date, text));
+    for (int j = 1; j <= *count; ++j)
+        if (record.value(date, numbered(kTopic, j), kNoTopic) == topic)
+            return j;
+    return std::nullopt;
+}
+
+int setMark(const QString &recordPath, const QString &date, const QString &topic, const QString &mark)
+{
+    const RecordLock lock(recordPath);
+    const int entry = entryForView(IniSnapshot(recordPath), date, topic);
+    if (entry > 0)
+        IniFile(recordPath).write(date, numbered(kMark, entry), mark);
+    return entry;
+}
+
+bool removeEntry(const QString &recordPath, const QString &date, const QString &topic, const QString &variant)
+{
+    const RecordLock lock(recordPath);
+    const IniSnapshot record(recordPath);
+    const std::optional<int> found = entryForRemoval(record, date, topic);
+    if (!found)
+        return false;
+    const int last = *wholeNumber(record.value(date, kCount, QStringLiteral("1")));
+
+    // The later block of equal headers goes, together with every line up to the next section.
+    QStringList lines = record.lines();
+    const qsizetype header = findBlockForRemoval(lines, blockHeader(date, topic, variant));
+    if (header >= 0) {
+        qsizetype end = header + 1;
+        while (end < lines.size() && !lines[end].startsWith(u'['))
+            ++end;
+        lines.remove(header, end - header);
+        textfile::writeLines(recordPath, lines);
+    }
+
+    IniFile ini(recordPath);
+    const QStringList keys = {kTopic, kVariant, kTestFile, kPercent, kMark};
+    if (*found != last) {
+        for (const QString &key : keys) {
+            if (const std::optional<QString> value = optionalValue(record, date, numbered(key, last)))
+                ini.write(date, numbered(key, *found), *value);
+            else
+                ini.deleteKey(date, numbered(key, *found));
+        }
+    }
+    for (const QString &key : keys)
+        ini.deleteKey(date, numbered(key, last));
+    ini.write(date, kCount, QString::number(last - 1));
+    return true;
+}
+
+bool removePupil(const QString &classFolder, const QString &firstName, const QString &surname)
+{
+    const QString path = recordPath(classFolder, firstName, surname);
+    const RecordLock lock(path);
+    if (!QFileInfo::exists(path))
+        return false;
+    if (!QFile::remove(path))
+        throw UserError(QStringLiteral("Не удаётся удалить файл \"%1\"").arg(native(path)));
+    return true;
+}
+
+void removeClass(const QString &root, const QString &klass)
+{
+    const QString folder = classFolder(root, klass);
+    removeTree(folder, native(folder));
+}
+
+// --- result blocks -----------------------------------------------------------------------------
+
+QString blockHeader(const QString &date, const QString &topic, const QString &variant)
+{
+    return u'[' + date + u'&' + topic + u'&' + variant + u']';
+}
+
+qsizetype findBlockForView(const QStringList &recordLines, const QString &header)
+{
+    for (qsizetype i = recordLines.size() - 1; i >= 0; --i)
+        if (recordLines[i].contains(header))
+            return i;
+    return -1;
+}
+
+qsizetype findBlockForRemoval(const QStringList &recordLines, const QString &header)
+{
+    for (qsizetype i = recordLines.size() - 1; i >= 1; --i)
+        if (recordLines[i] == header)
+            return i;
+    return -1;
+}
+
+qsizetype findBlockForReview(const QStringList &recordLines, const QString &header)
+{
+    for (qsizetype i = 0; i < recordLines.size(); ++i)
+        if (cp1251::equalsIgnoreCase(recordLines[i], header))
+            return i;
+    return -1;
+}
+
+int blockQuestionCount(const TTest &test)
+{
+    const QString conf = QStringLiteral("<Conf>");
+    const bool dynamic = test.ReadKey(conf, QStringLiteral("TypeTest")) == QStringLiteral("Dynamic");
+    const QString key = dynamic ? QStringLiteral("countView") : QStringLiteral("cntV");
+    const int count = test.ReadIntKey(conf, key);
+    if (count < 0)
+        throw UserError(QStringLiteral("Число вопросов теста (%1=%2) меньше нуля").arg(key).arg(count));
+    return count;
+}
+
+std::optional<ResultBlock> blockAt(const QStringList &recordLines, qsizetype headerIndex, int n)
+{
+    if (headerIndex < 0 || headerIndex >= recordLines.size() || n < 0)
+        return std::nullopt;
+    const qsizetype first = headerIndex + 1;
+    if (recordLines.size() - first < 2 * qsizetype(n))
+        return std::nullopt;
+    const QStringList lines = recordLines.mid(first, 2 * qsizetype(n));
+    if (std::any_of(lines.cbegin(), lines.cend(), beginsSection))
+        return std::nullopt;
+    return ResultBlock{lines.mid(0, n), lines.mid(n)};
+}
+
+QuestionCells splitQuestionLine(const QString &line)
+{
+    const qsizetype amp = line.indexOf(u'&');
+    if (amp < 0)
+        return {QString(), line};
+    return {line.left(amp), line.mid(amp + 1)};
+}
+
+std::optional<AnswerCells> splitAnswerRecord(const QString &record)
+{
+    const qsizetype semicolon = record.indexOf(u';');
+    const std::optional<int> question = wholeNumber(semicolon >= 0 ? record.left(semicolon) : record);
+    if (!question)
+        return std::nullopt;
+    return AnswerCells{*question, semicolon >= 0 ? record.mid(semicolon + 1) : QString()};
+}
+
+EntryResults journalView(const QString &root, const QString &recordPath, const QString &date, const QString &topic,
+                         const QString &variant)
+{
+    const IniSnapshot record(recordPath);
+    return resultsOf(root, record, date, entryForView(record, date, topic), variant, findBlockForView);
+}
+
+EntryResults serverReview(const QString &root, const QString &recordPath, const QString &date, const QString &variant)
+{
+    const IniSnapshot record(recordPath);
+    return resultsOf(root, record, date, entryCount(record, date), variant.trimmed(), findBlockForReview);
+}
+
+// --- listing -----------------------------------------------------------------------------------
+
+QStringList listClasses(const QString &root)
+{
+    const QDir pupils(pupilsFolder(root));
+    QStringList classes;
+    for (const QString &name : pupils.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+        if (!name.contains(u'.') && QFileInfo(dateListPath(pupils.filePath(name))).isFile())
+            classes.append(name);
+    return classes;
+}
+
+QStringList recordFiles(const QString &classFolder)
+{
+    return QDir(classFolder)
+        .entryList({QStringLiteral("*.ppl")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QStringList topicsOnDate(const QString &classFolder, const QString &date)
+{
+    QStringList topics;
+    for (const QString &file : recordFiles(classFolder)) {
+        const IniSnapshot record(classFolder + u'/' + file);
+        const int count = entryCount(record, date);
+        for (int i = 1; i <= count; ++i) {
+            const QString topic = record.value(date, numbered(kTopic, i), kNoTopic);
+            if (!topics.contains(topic))
+                topics.append(topic);
+        }
+    }
+    return topics;
+}
+
+QList<PupilRow> pupilsOnTopic(const QString &classFolder, const QString &date, const QString &topic)
+{
+    QList<PupilRow> rows;
+    for (const QString &file : recordFiles(classFolder)) {
+        const IniSnapshot record(classFolder + u'/' + file);
+        for (const Entry &entry : readEntries(record, date))
+            if (entry.topic.value_or(kNoTopic) == topic)
+                rows.append(PupilRow{file, splitRecordName(file), entry});
+    }
+    return rows;
+}
+
+// --- pupil card --------------------------------------------------------------------------------
+
+std::optional<TPupil> readCard(const QString &classFolder, const QString &firstName, const QString &surname)
+{
+    const QString path = cardPath(classFolder, firstName, surname);
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    const IniSnapshot card(path);
+    auto value = [&](const char *key) { return card.value(kCardSection, QString::fromLatin1(key)); };
+    return TPupil{firstName,      surname,         value("otch"), QDir(classFolder).dirName(),
+                  value("email"), value("adress"), value("date"), value("foto"),
+                  value("note")};
+}
+
+QString writeCard(const QString &classFolder, const TPupil &card)
+{
+    const QString path = cardPath(classFolder, card.firstName, card.surname);
+    const RecordLock lock(path);
+    IniFile ini(path);
+    ini.write(kCardSection, QStringLiteral("otch"), card.patronymic);
+    ini.write(kCardSection, QStringLiteral("klass"), card.klass);
+    ini.write(kCardSection, QStringLiteral("date"), card.birthDate);
+    ini.write(kCardSection, QStringLiteral("email"), card.email);
+    ini.write(kCardSection, QStringLiteral("adress"), card.address);
+    ini.write(kCardSection, QStringLiteral("note"), card.note);
+    if (card.photoPath.isEmpty() || !QFileInfo(card.photoPath).isFile())
+        return QString();
+    const QString copy = photoPath(classFolder, card.firstName, card.surname);
+    // At the next save the card's photo is the copy itself.
+    if (QFileInfo(card.photoPath).canonicalFilePath() != QFileInfo(copy).canonicalFilePath())
+        textfile::writeBytes(copy, textfile::readBytes(card.photoPath));
+    ini.write(kCardSection, QStringLiteral("foto"), native(copy));
+    return native(copy);
+}
+
+std::optional<int> overallMean(const QString &recordPath)
+{
+    if (!QFileInfo::exists(recordPath))
+        return std::nullopt;
+    qint64 sum = 0;
+    qint64 count = 0;
+    for (const QString &line : textfile::readLines(recordPath)) {
+        if (!line.startsWith(kPercent) || line.size() <= kPercent.size())
+            continue;
+        const char16_t digit = line[kPercent.size()].unicode();
+        if (digit < u'0' || digit > u'9')
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        const std::optional<int> value = eq >= 0 ? wholeNumber(line.mid(eq + 1)) : std::nullopt;
+        if (!value)
+            throw UserError(
+                QStringLiteral("Процент \"%1\" в файле \"%2\" не является целым числом").arg(line, native(recordPath)));
+        sum += *value;
+        ++count;
+    }
+    if (count == 0)
+        return std::nullopt;
+    return int(sum / count);
+}
+
+// --- result file -------------------------------------------------------------------------------
+
+QString questionLine(int ordinal, const QString &result)
+{
+    return QStringLiteral("№") + QString::number(ordinal) + u'&' + result;
+}
+
+QString answerRecord(int question, const QString &answer)
+{
+    return QString::number(question) + u';' + answer;
+}
+
+ResultFile readResultFile(const QString &path)
+{
+    const QStringList lines = textfile::readLines(path);
+    if (lines.isEmpty())
+        throw UserError(QStringLiteral("Файл результата \"%1\" пуст").arg(native(path)));
+    const std::optional<int> percent = percentage(lines.first());
+    if (!percent)
+        throw UserError(
+            QStringLiteral("Первая строка файла результата \"%1\" не является процентом от 0 до 100: \"%2\"")
+                .arg(native(path), lines.first()));
+    const QStringList rest = lines.mid(1);
+    if (rest.size() % 2 != 0)
+        throw UserError(QStringLiteral("В файле результата \"%1\" строк вопросов не столько же, сколько строк ответов")
+                            .arg(native(path)));
+    const qsizetype n = rest.size() / 2;
+    return ResultFile{*percent, rest.mid(0, n), rest.mid(n)};
+}
+
+void writeResultFile(const QString &path, const ResultFile &result)
+{
+    if (result.questionLines.size() != result.answerRecords.size())
+        throw UserError(QStringLiteral("Результат для \"%1\": строк вопросов не столько же, сколько строк ответов")
+                            .arg(native(path)));
+    textfile::writeLines(path,
+                         QStringList{QString::number(result.percent)} + result.questionLines + result.answerRecords);
+}
+
+} // namespace results

@@ -1,0 +1,4 @@
+<Conf>
+=:cntV
+три
+End <Conf>

@@ -1,0 +1,6 @@
+<Conf>
+=:cntF
+0
+=:cntV
+3
+End <Conf>

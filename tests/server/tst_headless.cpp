@@ -1,0 +1,178 @@
+// The whole road through the real headless server: a pupil over 127.0.0.1 from registration to the
+// filed record, and the command line's errors and stop signal.
+#include "shared/cp1251.h"
+#include "shared/testfile.h"
+#include "shared/textfile.h"
+#include "shared/wire.h"
+
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+class TstHeadless : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void pupilIsServedAndFiled();
+    void missingTestExitsWithTwo_data();
+    void missingTestExitsWithTwo();
+
+private:
+    bool start(const QStringList &extra);
+    QStringList output();
+    QList<wire::Message> awaitMessages(QTcpSocket &socket, wire::Receiver &receiver, int count);
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<QProcess> m_server;
+    quint16 m_port = 0;
+    QByteArray m_out;
+};
+
+void TstHeadless::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    const QString root = m_root->path();
+    QVERIFY(QDir(root).mkpath(QStringLiteral("Tests/Информатика&&Основы HTML(1).files")));
+    QVERIFY(QDir(root).mkpath(QStringLiteral("Quirnel")));
+    QVERIFY(QDir(root).mkpath(QStringLiteral("Pupils")));
+    TTest t;
+    for (int n = 1; n <= 3; ++n)
+        t.WriteQuestionText(n, {QStringLiteral("<P>%1</P>").arg(n)});
+    t.WriteIntKey(QStringLiteral("<Conf>"), QStringLiteral("cntV"), 3);
+    testfile::save(m_root->filePath(QStringLiteral("Tests/Информатика&&Основы HTML(1).tst")), t);
+    textfile::writeBytes(m_root->filePath(QStringLiteral("Tests/Информатика&&Основы HTML(1).files/f 1.gif")),
+                         QByteArray(5000, 'g'));
+    m_port = freePort();
+    m_out.clear();
+}
+
+void TstHeadless::cleanup()
+{
+    if (m_server && m_server->state() != QProcess::NotRunning) {
+        m_server->kill();
+        m_server->waitForFinished();
+    }
+    m_server.reset();
+}
+
+bool TstHeadless::start(const QStringList &extra)
+{
+    m_server = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // no display is needed at all
+    m_server->setProcessEnvironment(env);
+    m_server->start(QStringLiteral(TAVOLT_PATH),
+                    QStringList{QStringLiteral("--headless"), QStringLiteral("--root"), m_root->path(),
+                                QStringLiteral("--port"), QString::number(m_port)} +
+                        extra);
+    return m_server->waitForStarted();
+}
+
+QStringList TstHeadless::output()
+{
+    m_out += m_server->readAllStandardOutput();
+    return QString::fromUtf8(m_out).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QList<wire::Message> TstHeadless::awaitMessages(QTcpSocket &socket, wire::Receiver &receiver, int count)
+{
+    QList<wire::Message> got;
+    QElapsedTimer clock;
+    clock.start();
+    while (got.size() < count && clock.elapsed() < 10000) {
+        if (!socket.bytesAvailable())
+            socket.waitForReadyRead(200);
+        for (const auto &e : receiver.feed(socket.readAll()))
+            got.append(*e.message);
+    }
+    return got;
+}
+
+void TstHeadless::pupilIsServedAndFiled()
+{
+    QVERIFY(start({QStringLiteral("--minutes"), QStringLiteral("2"), QStringLiteral("--load"),
+                   QStringLiteral("Информатика&&Основы HTML(1)")}));
+    QTRY_VERIFY_WITH_TIMEOUT(output().join(u'\n').contains(QStringLiteral("Сервер открыт")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        output().contains(QStringLiteral("Тест загружен -> Предмет: Информатика, Тема: Основы HTML, Вариант: 1;")),
+        5000);
+
+    QTcpSocket pupil;
+    pupil.connectToHost(QHostAddress::LocalHost, m_port);
+    QVERIFY(pupil.waitForConnected(5000));
+    wire::Receiver receiver(wire::Side::Client);
+    pupil.write(wire::registration({QStringLiteral("Иван"), QStringLiteral("Петров"), QStringLiteral("1"),
+                                    QStringLiteral(" 5А "), QStringLiteral("127.0.0.1")}));
+    for (const char *expected : {"Информатика&&Основы HTML(1).tst", "f 1.gif"}) {
+        const QList<wire::Message> got = awaitMessages(pupil, receiver, 1);
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(std::get<wire::File>(got[0]).name, QString::fromUtf8(expected));
+        pupil.write(wire::fileReceived(QStringLiteral("127.0.0.1")));
+    }
+    const QList<wire::Message> header = awaitMessages(pupil, receiver, 1);
+    QCOMPARE(header.size(), 1);
+    QCOMPARE(std::get<wire::TestHeader>(header[0]).minutes, 2);
+    QCOMPARE(std::get<wire::TestHeader>(header[0]).bounds, (QList<int>{20, 40, 60, 80, 100}));
+
+    pupil.write(wire::logLine(QStringLiteral("Тест принят! Ученик -> Петров Иван;")));
+    pupil.write(wire::progress(QStringLiteral("127.0.0.1"), 3, 3));
+    const QByteArray result =
+        cp1251::encode(QStringLiteral("67\r\n№1&100% - верно\r\n№2&100% - верно\r\n№3&Правильный ответ отсутствует!\r\n"
+                                      "1;1. a - верно;\r\n2;x;y;\r\n3;ПРИМЕР\r\n"));
+    pupil.write(wire::fileTransfer({QStringLiteral("Петров Иван.rst"), result, QStringLiteral("127.0.0.1")}, true));
+    const QList<wire::Message> stored = awaitMessages(pupil, receiver, 1);
+    QCOMPARE(stored, QList<wire::Message>{wire::ResultStored{}});
+
+    const QString record = m_root->filePath(QStringLiteral("Pupils/5А/Иван Петров.ppl"));
+    QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(record), qPrintable(output().join(u'\n')), 5000);
+    const QStringList lines = textfile::readLines(record);
+    QCOMPARE(lines.mid(1, 6),
+             (QStringList{QStringLiteral("cntthm=1"), QStringLiteral("thema1=Информатика->Основы HTML"),
+                          QStringLiteral("var1=1"), QStringLiteral("nftest1=Информатика&&Основы HTML(1).tst"),
+                          QStringLiteral("true1=67"), QStringLiteral("ball1=4")}));
+    QCOMPARE(lines.size(), 1 + 6 + 1 + 6);
+    QTRY_VERIFY_WITH_TIMEOUT(output().contains(QStringLiteral("Тест принят! Ученик -> Петров Иван;")), 5000);
+
+    ::kill(pid_t(m_server->processId()), SIGTERM);
+    QVERIFY(m_server->waitForFinished(5000));
+    QCOMPARE(m_server->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_server->exitCode(), 0);
+}
+
+void TstHeadless::missingTestExitsWithTwo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("missing test") << QStringList{QStringLiteral("--load"), QStringLiteral("Нет такого(1)")};
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--colour")};
+    QTest::newRow("port not a number") << QStringList{QStringLiteral("--port"), QStringLiteral("abc")};
+}
+
+void TstHeadless::missingTestExitsWithTwo()
+{
+    QFETCH(QStringList, arguments);
+    QVERIFY(start(arguments));
+    QVERIFY(m_server->waitForFinished(10000));
+    QCOMPARE(m_server->exitCode(), 2);
+    QVERIFY(!m_server->readAllStandardError().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TstHeadless)
+#include "tst_headless.moc"

@@ -1,0 +1,347 @@
+// The serving core driven with byte strings: the queue, the serving slot, progress, the upload slot,
+// and each of the ways a classroom network goes wrong.
+#include "server/serving.h"
+
+#include "shared/cp1251.h"
+#include "shared/lang.h"
+#include "shared/testfile.h"
+#include "shared/textfile.h"
+#include "shared/wire.h"
+
+#include <QtTest>
+
+using namespace server;
+
+namespace {
+
+class FakeMonitor : public MonitorSink
+{
+public:
+    QList<MonitorRow> rows;
+    QStringList progressSeen; // every progress text, in order, with its connection
+    int completions = 0;
+
+    void addRow(const MonitorRow &row) override
+    {
+        rows.append(row);
+        progressSeen << QStringLiteral("%1:%2").arg(row.connection).arg(row.progress);
+    }
+    std::optional<MonitorRow> rowOf(quint64 c) const override
+    {
+        for (qsizetype i = rows.size() - 1; i >= 0; --i)
+            if (rows[i].connection == c)
+                return rows[i];
+        return std::nullopt;
+    }
+    void setProgress(quint64 c, const QString &progress, bool done) override
+    {
+        for (qsizetype i = rows.size() - 1; i >= 0; --i)
+            if (rows[i].connection == c) {
+                rows[i].progress = progress;
+                rows[i].done = done;
+                break;
+            }
+        progressSeen << QStringLiteral("%1:%2").arg(c).arg(progress);
+    }
+    void progressChanged() override { ++completions; }
+};
+
+QByteArray reg(const char *first, const char *surname, const char *variant, const char *klass = "5А")
+{
+    return wire::registration({QString::fromUtf8(first), QString::fromUtf8(surname), QString::fromUtf8(variant),
+                               QString::fromUtf8(klass), QStringLiteral("127.0.0.9")});
+}
+
+const QByteArray kAck = "edlf&127.0.0.9&";
+
+} // namespace
+
+class TstServing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void resourcesShowPercentagesThenHeader();
+    void threePupilsWithinASecond();
+    void queuedPupilWithoutTestIsRefused();
+    void progressMarksDone();
+    void rowsAreBoundToConnections();
+    void disconnectWhileServedFreesTheSlot();
+    void uploadIsStoredAcknowledgedAndFiled();
+    void onlyTheUploadersBytesAreUploadData();
+    void disconnectWhileUploadingFreesTheSlot();
+    void uploadNameCannotReachOtherFiles();
+    void malformedInputClosesTheConnection();
+
+private:
+    void serveWhole(quint64 c, const char *variant);
+    QList<wire::Message> messagesTo(quint64 c);
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    LoadedTests m_tests;
+    FakeMonitor m_monitor;
+    std::unique_ptr<ServingCore> m_core;
+    QHash<quint64, QByteArray> m_sent;
+    QList<quint64> m_closed;
+    QStringList m_log;
+};
+
+void TstServing::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    const QString root = m_root->path();
+    QVERIFY(QDir(root).mkpath(QStringLiteral("Tests/Информатика&&Основы HTML(1).files")));
+    QVERIFY(QDir(root).mkpath(QStringLiteral("Pupils")));
+    const auto test = [&](const QString &stem, int questions) {
+        TTest t;
+        for (int n = 1; n <= questions; ++n)
+            t.WriteQuestionText(n, {QStringLiteral("<P>%1</P>").arg(n)});
+        t.WriteIntKey(QStringLiteral("<Conf>"), QStringLiteral("cntV"), questions);
+        testfile::save(QDir(testfile::testsFolder(root)).filePath(testfile::testFileName(stem)), t);
+    };
+    test(QStringLiteral("Информатика&&Основы HTML(1)"), 3);
+    test(QStringLiteral("География(2)"), 2);
+    for (const char *name : {"a.gif", "b.gif", "c.gif"})
+        textfile::writeBytes(
+            m_root->filePath(QStringLiteral("Tests/Информатика&&Основы HTML(1).files/") + QString::fromLatin1(name)),
+            QByteArray(100, name[0]));
+    m_tests = LoadedTests();
+    m_tests.add(loadTest(root, QStringLiteral("Информатика&&Основы HTML(1)"), 0, MarkScale::defaultScale()));
+    m_tests.add(loadTest(root, QStringLiteral("География(2)"), 0, MarkScale::defaultScale()));
+    m_monitor = FakeMonitor();
+    m_sent.clear();
+    m_closed.clear();
+    m_log.clear();
+    ServingEnvironment env;
+    env.root = root;
+    env.recordDate = QStringLiteral("15.03.07");
+    env.tests = &m_tests;
+    env.monitor = &m_monitor;
+    env.scale = [] { return MarkScale::defaultScale(); };
+    env.send = [this](quint64 c, const QByteArray &b) { m_sent[c] += b; };
+    env.close = [this](quint64 c) {
+        m_closed << c;
+        m_core->disconnected(c);
+    };
+    env.log = [this](const QString &line) { m_log << line; };
+    m_core = std::make_unique<ServingCore>(env);
+    lang::setLanguageFolder(root);
+    lang::setCurrentLanguage(QStringLiteral("Русский"));
+}
+
+QList<wire::Message> TstServing::messagesTo(quint64 c)
+{
+    wire::Receiver r(wire::Side::Client);
+    QList<wire::Message> out;
+    for (const auto &e : r.feed(m_sent.take(c)))
+        out.append(*e.message);
+    return out;
+}
+
+// Registers c and acknowledges every file until the header has been sent.
+void TstServing::serveWhole(quint64 c, const char *variant)
+{
+    m_core->connected(c);
+    m_core->received(c, reg("Иван", "Петров", variant));
+    while (m_core->servingConnection() == c)
+        m_core->received(c, kAck);
+}
+
+void TstServing::resourcesShowPercentagesThenHeader()
+{
+    m_core->connected(1);
+    m_core->received(1, reg("Иван", "Петров", "1"));
+    QList<wire::Message> got = messagesTo(1);
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(std::get<wire::File>(got[0]).name, QStringLiteral("Информатика&&Основы HTML(1).tst"));
+    QCOMPARE(m_monitor.rows.size(), 1);
+    QCOMPARE(m_monitor.rows[0].topic, QStringLiteral("Основы HTML"));
+    QCOMPARE(m_log.last(), QStringLiteral("Участник подключается ..."));
+
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        m_core->received(1, kAck);
+        got = messagesTo(1);
+        QCOMPARE(got.size(), 1);
+        names << std::get<wire::File>(got[0]).name;
+    }
+    std::sort(names.begin(), names.end());
+    QCOMPARE(names, (QStringList{QStringLiteral("a.gif"), QStringLiteral("b.gif"), QStringLiteral("c.gif")}));
+    m_core->received(1, kAck);
+    got = messagesTo(1);
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(std::get<wire::TestHeader>(got[0]).title, QStringLiteral("Тема: Основы HTML, 1В; Предмет: Информатика"));
+    QCOMPARE(m_monitor.progressSeen,
+             (QStringList{QStringLiteral("1:0/0"), QStringLiteral("1:33%"), QStringLiteral("1:66%"),
+                          QStringLiteral("1:100%"), QStringLiteral("1:0/0")}));
+    QVERIFY(!m_core->servingConnection());
+}
+
+void TstServing::threePupilsWithinASecond()
+{
+    for (quint64 c = 1; c <= 3; ++c) {
+        m_core->connected(c);
+        m_core->received(c, reg("Ученик", "Номер", "2"));
+    }
+    QCOMPARE(m_monitor.rows.size(), 1);
+    QVERIFY(std::holds_alternative<wire::File>(messagesTo(1).value(0)));
+    QCOMPARE(messagesTo(2), QList<wire::Message>{wire::Wait{}});
+    QCOMPARE(messagesTo(3), QList<wire::Message>{wire::Wait{}});
+    QCOMPARE(m_core->queue(), (QList<quint64>{2, 3}));
+
+    m_core->received(1, kAck); // no resources: the header at once, and the next pupil is served
+    QVERIFY(std::holds_alternative<wire::TestHeader>(messagesTo(1).value(0)));
+    QCOMPARE(m_monitor.rows.size(), 2);
+    QCOMPARE(m_monitor.rows[1].connection, quint64(2));
+    QVERIFY(std::holds_alternative<wire::File>(messagesTo(2).value(0)));
+    m_core->received(2, kAck);
+    QCOMPARE(m_monitor.rows.size(), 3);
+    QCOMPARE(*m_core->servingConnection(), quint64(3));
+}
+
+void TstServing::queuedPupilWithoutTestIsRefused()
+{
+    m_core->connected(1);
+    m_core->connected(2);
+    m_core->connected(3);
+    m_core->received(1, reg("А", "А", "2"));
+    m_core->received(2, reg("Б", "Б", "9"));
+    m_core->received(3, reg("В", "В", "1"));
+    messagesTo(2);
+    m_core->received(1, kAck);
+    QCOMPARE(messagesTo(2), QList<wire::Message>{wire::NoVariant{}});
+    QCOMPARE(*m_core->servingConnection(), quint64(3));
+    QCOMPARE(m_monitor.rows.size(), 2); // the refused pupil never gets a row
+    QCOMPARE(m_monitor.rows[1].connection, quint64(3));
+
+    // A refused pupil may register again on the same connection.
+    m_core->received(2, reg("Б", "Б", "9"));
+    QCOMPARE(messagesTo(2), QList<wire::Message>{wire::Wait{}});
+}
+
+void TstServing::progressMarksDone()
+{
+    serveWhole(1, "1");
+    m_core->received(1, "complit&127.0.0.9&2/3&");
+    QCOMPARE(m_monitor.rows[0].progress, QStringLiteral("2/3"));
+    QVERIFY(!m_monitor.rows[0].done);
+    m_core->received(1, "complit&127.0.0.9&3/3&");
+    QVERIFY(m_monitor.rows[0].done);
+    QCOMPARE(m_monitor.completions, 2);
+    m_core->received(1, cp1251::encode(QStringLiteral("msglog&Тест принят!;&")));
+    QCOMPARE(m_log.last(), QStringLiteral("Тест принят!;"));
+}
+
+void TstServing::rowsAreBoundToConnections()
+{
+    // Both pupil programs report the same address (they share one computer, or lie): each row still
+    // follows its own connection.
+    serveWhole(1, "2");
+    serveWhole(2, "2");
+    m_core->received(2, "complit&127.0.0.9&1/2&");
+    QCOMPARE(m_monitor.rows[0].progress, QStringLiteral("0/0"));
+    QCOMPARE(m_monitor.rows[1].progress, QStringLiteral("1/2"));
+    // An acknowledgement from a pupil who is not being served changes nothing.
+    m_core->connected(3);
+    m_core->received(3, reg("В", "В", "1"));
+    messagesTo(3);
+    m_core->received(2, kAck);
+    QCOMPARE(m_monitor.rowOf(3)->progress, QStringLiteral("0/0"));
+    QVERIFY(messagesTo(3).isEmpty());
+}
+
+void TstServing::disconnectWhileServedFreesTheSlot()
+{
+    m_core->connected(1);
+    m_core->connected(2);
+    m_core->received(1, reg("А", "А", "1"));
+    m_core->received(2, reg("Б", "Б", "2"));
+    m_core->received(1, kAck);
+    m_core->disconnected(1); // laptop closed halfway through the pictures
+    QCOMPARE(*m_core->servingConnection(), quint64(2));
+    QCOMPARE(m_monitor.rowOf(1)->progress, QStringLiteral("33%"));
+    QVERIFY(std::holds_alternative<wire::File>(messagesTo(2).last()));
+}
+
+void TstServing::uploadIsStoredAcknowledgedAndFiled()
+{
+    serveWhole(1, "1");
+    const QByteArray result = cp1251::encode(
+        QStringLiteral("67\r\n№1&100% - верно\r\n№2&100% - верно\r\n№3&Ответ отсутствует!\r\n1;a;\r\n2;b;\r\n3;c\r\n"));
+    messagesTo(1);
+    const QByteArray transfer =
+        wire::fileTransfer({QStringLiteral("Петров Иван.rst"), result, QStringLiteral("127.0.0.9")}, true);
+    const qsizetype split = transfer.size() - result.size() + 5; // the header and a few bytes
+    m_core->received(1, transfer.left(split));
+    QCOMPARE(*m_core->uploadConnection(), quint64(1));
+    m_core->received(1, transfer.mid(split));
+    QCOMPARE(messagesTo(1), QList<wire::Message>{wire::ResultStored{}});
+    QVERIFY(!m_core->uploadConnection());
+    const QString record = m_root->filePath(QStringLiteral("Pupils/5А/Иван Петров.ppl"));
+    QVERIFY2(QFile::exists(record), qPrintable(m_log.join(u'\n')));
+    const QStringList lines = textfile::readLines(record);
+    QVERIFY(lines.contains(QStringLiteral("thema1=Информатика->Основы HTML")));
+    QVERIFY(lines.contains(QStringLiteral("ball1=4")));
+    QVERIFY(!QFile::exists(m_root->filePath(QStringLiteral("Петров Иван.rst"))));
+}
+
+void TstServing::onlyTheUploadersBytesAreUploadData()
+{
+    serveWhole(1, "2");
+    serveWhole(2, "2");
+    messagesTo(1);
+    messagesTo(2);
+    const QByteArray one = wire::fileTransfer({QStringLiteral("А А.rst"), "50\r\n", {}}, true);
+    const QByteArray two = wire::fileTransfer({QStringLiteral("Б Б.rst"), "100\r\n", {}}, true);
+    m_core->received(1, one.left(one.size() - 2)); // pupil 1 is uploading
+    m_core->received(2, two + "complit&x&2/2&");   // pupil 2 uploads too, then reports
+    QCOMPARE(messagesTo(2), QList<wire::Message>{wire::UploadRefused{}});
+    QVERIFY(m_monitor.rowOf(2)->done); // its progress was read as progress, not as upload data
+    m_core->received(1, one.right(2));
+    QCOMPARE(messagesTo(1), QList<wire::Message>{wire::ResultStored{}});
+    m_core->received(2, two); // tried again later: now taken
+    QCOMPARE(messagesTo(2), QList<wire::Message>{wire::ResultStored{}});
+}
+
+void TstServing::disconnectWhileUploadingFreesTheSlot()
+{
+    serveWhole(1, "2");
+    serveWhole(2, "2");
+    messagesTo(2);
+    m_core->received(1, "file#А А.rst#100#x#partial");
+    QCOMPARE(*m_core->uploadConnection(), quint64(1));
+    m_core->disconnected(1);
+    QVERIFY(!m_core->uploadConnection());
+    m_core->received(2, wire::fileTransfer({QStringLiteral("Б Б.rst"), "100\r\n", {}}, true));
+    QCOMPARE(messagesTo(2), QList<wire::Message>{wire::ResultStored{}});
+}
+
+void TstServing::uploadNameCannotReachOtherFiles()
+{
+    const QString settings = m_root->filePath(QStringLiteral("config.ini"));
+    textfile::writeBytes(settings, "[server]\r\nport=1001\r\n");
+    serveWhole(1, "2");
+    messagesTo(1);
+    for (const char *name : {"config.ini", "../outside.rst", "sub/x.rst"})
+        m_core->received(1, wire::fileTransfer({QString::fromLatin1(name), "90\r\n", {}}, true));
+    QCOMPARE(textfile::readBytes(settings), QByteArray("[server]\r\nport=1001\r\n"));
+    QVERIFY(!QFile::exists(QFileInfo(m_root->path()).dir().filePath(QStringLiteral("outside.rst"))));
+    const QStringList lines = textfile::readLines(m_root->filePath(QStringLiteral("Pupils/5А/Иван Петров.ppl")));
+    QVERIFY(lines.contains(QStringLiteral("cntthm=3"))); // all three were filed under the pupil's own name
+}
+
+void TstServing::malformedInputClosesTheConnection()
+{
+    serveWhole(1, "2");
+    m_core->connected(2);
+    m_core->received(2, "complit&x&lots/many&");
+    QCOMPARE(m_closed, QList<quint64>{2});
+    QVERIFY(m_log.last().contains(QStringLiteral("lots/many")));
+    m_core->received(1, "complit&x&1/2&"); // the others carry on
+    QCOMPARE(m_monitor.rowOf(1)->progress, QStringLiteral("1/2"));
+}
+
+QTEST_GUILESS_MAIN(TstServing)
+#include "tst_serving.moc"

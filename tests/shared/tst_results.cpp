@@ -1,0 +1,697 @@
+// Tests of the results store: paths, date lists, entries, blocks, removals, cards, the mean, result files, locks.
+#include "shared/cp1251.h"
+#include "shared/ini.h"
+#include "shared/results.h"
+#include "shared/testfile.h"
+#include "shared/textfile.h"
+#include "shared/usererror.h"
+
+#include <QtTest>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kData = QStringLiteral(TEST_DATA_DIR "/results/");
+
+QByteArray crlf(const QStringList &lines)
+{
+    QByteArray out;
+    for (const QString &line : lines) {
+        qsizetype bad = -1;
+        out += cp1251::encode(line, &bad);
+        if (bad >= 0)
+            qFatal("test text outside CP1251: %s", qPrintable(line));
+        out += "\r\n";
+    }
+    return out;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<cannot open " + path.toUtf8() + '>';
+    return file.readAll();
+}
+
+bool putLines(const QString &path, const QStringList &lines)
+{
+    QFile file(path);
+    const QByteArray bytes = crlf(lines);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+const QString kTopic = u"Информатика->Основы HTML"_s;
+const QString kInfTest = u"Информатика&&Основы HTML(1).tst"_s;
+const QStringList kInfBlock = {u"№1&100% - верно"_s, u"№2&Правильный ответ отсутствует!"_s,
+                               u"№3&100% - верно"_s, u"5;Париж - верно;"_s,
+                               u"7;CSS;HTML;JS;"_s,  u"9;ПРИМЕР"_s};
+const QStringList kLaterBlock = {u"№1&Правильный ответ отсутствует!"_s,
+                                 u"№2&Правильный ответ отсутствует!"_s,
+                                 u"№3&100% - верно"_s,
+                                 u"5;Рим - неправильно;Ответ отсутствует!;"_s,
+                                 u"7;JS;HTML;CSS;"_s,
+                                 u"9;ПРИМЕР"_s};
+
+// Takes a record lock in another process until its input is closed.
+class LockHolder
+{
+public:
+    explicit LockHolder(const QString &file)
+    {
+        m_process.start(QCoreApplication::applicationFilePath(), {u"--hold-lock"_s, file});
+    }
+    ~LockHolder() { release(); }
+    bool waitLocked() { return m_process.waitForReadyRead(10000) && m_process.readAll().startsWith("locked"); }
+    void release()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(10000);
+    }
+    void crash()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+class TstResults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void namesStayInsidePupils_data();
+    void namesStayInsidePupils();
+    void splitRecordName_data();
+    void splitRecordName();
+
+    void dateList();
+    void emptyDateRemoval();
+
+    void entryLookup_data();
+    void entryLookup();
+    void setMark_data();
+    void setMark();
+    void removeEntry_data();
+    void removeEntry();
+
+    void blockLookup_data();
+    void blockLookup();
+    void blockAt_data();
+    void blockAt();
+    void questionCount_data();
+    void questionCount();
+    void journalViewShowsLaterBlock();
+    void serverReviewTakesLastEntry();
+    void unavailableBlocksAreNeverOtherLines();
+    void lineCells();
+
+    void listing();
+    void removePupilKeepsCard();
+    void removeClass();
+
+    void cardRoundTrip();
+    void overallMean_data();
+    void overallMean();
+
+    void resultFileRoundTrip();
+    void malformedResultFile_data();
+    void malformedResultFile();
+
+    void lockIsTakenAndReleased();
+    void lockHeldByAnotherProcess();
+
+private:
+    // A root with Pupils/5А and copies of the test files; the record fixture (if any) as Иван Петров.ppl.
+    QString makeRoot(const QString &recordFixture = {});
+    QString m_root;
+    QString m_class;
+    QString m_record;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TstResults::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_root = m_dir->path();
+    m_class = results::classFolder(m_root, u"5А"_s);
+    m_record = results::recordPath(m_class, u"Иван"_s, u"Петров"_s);
+}
+
+QString TstResults::makeRoot(const QString &recordFixture)
+{
+    QDir().mkpath(m_class);
+    QDir().mkpath(m_root + u"/Tests"_s);
+    for (const QFileInfo &test : QDir(kData + u"Tests"_s).entryInfoList(QDir::Files))
+        QFile::copy(test.filePath(), m_root + u"/Tests/"_s + test.fileName());
+    if (!recordFixture.isEmpty()) {
+        if (!QFile::copy(kData + recordFixture, m_record))
+            qFatal("fixture missing: %s", qPrintable(recordFixture));
+        QFile::setPermissions(m_record, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    return m_record;
+}
+
+void TstResults::namesStayInsidePupils_data()
+{
+    QTest::addColumn<QString>("klass");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("record"); // relative to Pupils
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("as typed") << u"5А"_s << u"Иван"_s << u"Петров"_s << u"5А/Иван Петров.ppl"_s << u"Петров Иван.rst"_s;
+    QTest::newRow("blanks around") << u" 5А "_s << u" Иван"_s << u"Петров "_s << u"5А/Иван Петров.ppl"_s
+                                   << u"Петров Иван.rst"_s;
+    QTest::newRow("parent folder") << u".."_s << u"../../x"_s << u"..\\y"_s << u"_/.._.._x .._y.ppl"_s
+                                   << u".._y .._.._x.rst"_s;
+    QTest::newRow("slashes") << u"/etc"_s << u"a/b"_s << u"/"_s << u"_etc/a_b _.ppl"_s << u"_ a_b.rst"_s;
+    QTest::newRow("empty") << u""_s << u""_s << u""_s << u"_/_ _.ppl"_s << u"_ _.rst"_s;
+}
+
+void TstResults::namesStayInsidePupils()
+{
+    QFETCH(QString, klass);
+    QFETCH(QString, firstName);
+    QFETCH(QString, surname);
+    QFETCH(QString, record);
+    QFETCH(QString, result);
+    const QString pupils = results::pupilsFolder(m_root);
+    const QString path = results::recordPath(results::classFolder(m_root, klass), firstName, surname);
+    QCOMPARE(path, pupils + u'/' + record);
+    QCOMPARE(QFileInfo(QFileInfo(path).absolutePath()).absolutePath(), QFileInfo(pupils).absoluteFilePath());
+    QCOMPARE(results::resultFileName(firstName, surname), result);
+}
+
+void TstResults::splitRecordName_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("surname");
+    QTest::newRow("first name first") << u"Иван Петров.ppl"_s << u"Иван"_s << u"Петров"_s;
+    QTest::newRow("split at the first blank") << u"Анна Мария Иванова.ppl"_s << u"Анна"_s << u"Мария Иванова"_s;
+    QTest::newRow("a point in the name") << u"А.Б. Петров.ipc"_s << u"А.Б."_s << u"Петров"_s;
+    QTest::newRow("no blank is all surname") << u"Петров.ppl"_s << u""_s << u"Петров"_s;
+}
+
+void TstResults::splitRecordName()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, firstName);
+    QFETCH(QString, surname);
+    QCOMPARE(results::splitRecordName(fileName), (results::PupilName{firstName, surname}));
+}
+
+void TstResults::dateList()
+{
+    QVERIFY(QDir().mkpath(m_class));
+    QVERIFY(results::readDates(m_class).isEmpty());
+    QVERIFY(results::addDate(m_class, u"15.03.08"_s));
+    QVERIFY(!results::addDate(m_class, u"15.03.08"_s));
+    QVERIFY(results::addDate(m_class, u"01.02.08"_s));
+    // Compared as whole lines without letter case; the list is never sorted.
+    QVERIFY(putLines(results::dateListPath(m_class), {u"15.03.08"_s, u"01.02.08"_s, u"2б.01.08"_s}));
+    QVERIFY(!results::addDate(m_class, u"2Б.01.08"_s));
+    QVERIFY(results::addDate(m_class, u"15.03.0"_s));
+    QCOMPARE(fileBytes(results::dateListPath(m_class)),
+             crlf({u"15.03.08"_s, u"01.02.08"_s, u"2б.01.08"_s, u"15.03.0"_s}));
+}
+
+void TstResults::emptyDateRemoval()
+{
+    makeRoot(u"record-same-topic-twice.ppl"_s);
+    QVERIFY(putLines(results::dateListPath(m_class), {u"14.03.07"_s, u"15.03.07"_s, u"16.03.07"_s}));
+    QVERIFY(!results::removeEmptyDate(m_class, u"15.03.07"_s)); // still has entries
+    QVERIFY(results::removeEmptyDate(m_class, u"16.03.07"_s));
+    QVERIFY(!results::removeEmptyDate(m_class, u"17.03.07"_s)); // not listed
+    QCOMPARE(results::readDates(m_class), (QStringList{u"14.03.07"_s, u"15.03.07"_s}));
+
+    // The date becomes empty once its last entry is removed.
+    QVERIFY(results::removeEntry(m_record, u"15.03.07"_s, kTopic, u"1"_s));
+    QVERIFY(results::removeEntry(m_record, u"15.03.07"_s, kTopic, u"1"_s));
+    QVERIFY(results::removeEmptyDate(m_class, u"15.03.07"_s));
+    QCOMPARE(results::readDates(m_class), QStringList{u"14.03.07"_s});
+}
+
+void TstResults::entryLookup_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<int>("forView");
+    QTest::addColumn<int>("forRemoval"); // 0: none
+
+    QTest::newRow("same topic twice") << u"record-same-topic-twice.ppl"_s << kTopic << 2 << 1;
+    QTest::newRow("no such topic: view falls back to the last entry")
+        << u"record-same-topic-twice.ppl"_s << u"Математика->Дроби"_s << 2 << 0;
+    QTest::newRow("first of two topics") << u"record-no-block.ppl"_s << u"Математика->Дроби"_s << 1 << 1;
+    QTest::newRow("missing topic counts as the list's text")
+        << u"record-mean-not-a-number.ppl"_s << results::kNoTopic << 2 << 1;
+}
+
+void TstResults::entryLookup()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, topic);
+    QFETCH(int, forView);
+    QFETCH(int, forRemoval);
+    const IniSnapshot record(makeRoot(fixture));
+    QCOMPARE(results::entryForView(record, u"15.03.07"_s, topic), forView);
+    QCOMPARE(results::entryForRemoval(record, u"15.03.07"_s, topic).value_or(0), forRemoval);
+    QCOMPARE(results::entryForView(record, u"01.01.07"_s, topic), 0);
+}
+
+void TstResults::setMark_data()
+{
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("oldLine"); // of the mark replaced
+    QTest::newRow("the later of two equal topics") << kTopic << u"15.03.07"_s << 2 << u"ball2=2"_s;
+    QTest::newRow("no such topic: the last entry") << u"Физика"_s << u"15.03.07"_s << 2 << u"ball2=2"_s;
+    QTest::newRow("a date without entries writes nothing") << kTopic << u"01.01.07"_s << 0 << QString();
+}
+
+void TstResults::setMark()
+{
+    QFETCH(QString, topic);
+    QFETCH(QString, date);
+    QFETCH(int, entry);
+    QFETCH(QString, oldLine);
+    makeRoot(u"record-same-topic-twice.ppl"_s);
+    QByteArray expected = fileBytes(m_record);
+    if (!oldLine.isEmpty())
+        expected.replace(crlf({oldLine}), crlf({u"ball%1=отл"_s.arg(entry)}));
+    QCOMPARE(results::setMark(m_record, date, topic, u"отл"_s), entry);
+    QCOMPARE(fileBytes(m_record), expected);
+
+    // No record: nothing is created.
+    const QString nobody = results::recordPath(m_class, u"Нет"_s, u"Никого"_s);
+    QCOMPARE(results::setMark(nobody, date, topic, u"5"_s), 0);
+    QVERIFY(!QFileInfo::exists(nobody));
+}
+
+void TstResults::removeEntry_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QStringList infKeys = {u"thema1=Информатика->Основы HTML"_s, u"var1=1"_s,
+                                 u"nftest1=Информатика&&Основы HTML(1).tst"_s};
+    // The first entry goes, the last takes its number; the later of the equal blocks goes.
+    QTest::newRow("same topic twice") << u"record-same-topic-twice.ppl"_s << kTopic << u"1"_s << true
+                                      << crlf(QStringList{u"[15.03.07]"_s, u"cntthm=1"_s} + infKeys +
+                                              QStringList{u"true1=33"_s, u"ball1=2"_s,
+                                                          u"[15.03.07&Информатика->Основы HTML&1]"_s} +
+                                              kInfBlock);
+    // Entry 1 had no result: the moved entry keeps its values and the block of entry 2 goes.
+    QTest::newRow("last entry moves into the first")
+        << u"record-no-block.ppl"_s << u"Математика->Дроби"_s << u"2"_s << true
+        << crlf(QStringList{u"[15.03.07]"_s, u"cntthm=1"_s} + infKeys +
+                QStringList{u"true1=66"_s, u"ball1=4"_s, u"[15.03.07&Информатика->Основы HTML&1]"_s} + kInfBlock);
+    // Removing the last entry leaves the first as it was; keys missing in a moved entry stay missing.
+    QTest::newRow("the last entry") << u"record-no-block.ppl"_s << kTopic << u"1"_s << true
+                                    << crlf({u"[15.03.07]"_s, u"cntthm=1"_s, u"thema1=Математика->Дроби"_s, u"var1=2"_s,
+                                             u"nftest1=Математика&&Дроби(2).tst"_s});
+    QTest::newRow("no entry of the topic changes nothing") << u"record-no-block.ppl"_s << u"Физика->Оптика"_s << u"1"_s
+                                                           << false << fileBytes(kData + u"record-no-block.ppl"_s);
+}
+
+void TstResults::removeEntry()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, topic);
+    QFETCH(QString, variant);
+    QFETCH(bool, removed);
+    QFETCH(QByteArray, expected);
+    makeRoot(fixture);
+    QCOMPARE(results::removeEntry(m_record, u"15.03.07"_s, topic, variant), removed);
+    QCOMPARE(fileBytes(m_record), expected);
+}
+
+void TstResults::blockLookup_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<int>("line");
+    const QString header = results::blockHeader(u"15.03.07"_s, kTopic, u"1"_s);
+    QTest::newRow("view: last line containing it") << u"view"_s << header << 21;
+    QTest::newRow("removal: last line equal to it") << u"removal"_s << header << 14;
+    QTest::newRow("review: first line equal ignoring case") << u"review"_s << header << 7;
+    QTest::newRow("view: none") << u"view"_s << u"[15.03.07&Физика&1]"_s << -1;
+    QTest::newRow("removal: not the first line") << u"removal"_s << u"[15.03.07]"_s << -1;
+    QTest::newRow("review: none") << u"review"_s << u"[15.03.07&Информатика->Основы&1]"_s << -1;
+}
+
+void TstResults::blockLookup()
+{
+    QFETCH(QString, rule);
+    QFETCH(QString, header);
+    QFETCH(int, line);
+    const QStringList lines = textfile::readLines(kData + u"record-three-headers.ppl"_s);
+    const auto find = rule == u"view"_s      ? results::findBlockForView
+                      : rule == u"removal"_s ? results::findBlockForRemoval
+                                             : results::findBlockForReview;
+    QCOMPARE(find(lines, header), qsizetype(line));
+}
+
+void TstResults::blockAt_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<bool>("available");
+    QTest::addColumn<QStringList>("lines");
+    const QStringList math = {u"№1&100% - верно"_s, u"№2&Правильный ответ отсутствует!"_s, u"3;3/4"_s,
+                              u"1;Ответ отсутствует!;"_s};
+    QTest::newRow("whole block") << u"[15.03.07&Математика->Дроби&2]"_s << 2 << true << math;
+    QTest::newRow("fewer lines before the next block")
+        << u"[15.03.07&Информатика->Основы HTML&1]"_s << 3 << false << QStringList();
+    QTest::newRow("fewer lines before the end") << u"[16.03.07&Математика->Дроби&2]"_s << 2 << false << QStringList();
+    QTest::newRow("no header") << u"[17.03.07&Математика->Дроби&2]"_s << 2 << false << QStringList();
+    QTest::newRow("a test of one question")
+        << u"[16.03.07&Математика->Дроби&2]"_s << 1 << true << QStringList{u"№1&100% - верно"_s, u"3;3/4"_s};
+}
+
+void TstResults::blockAt()
+{
+    QFETCH(QString, header);
+    QFETCH(int, n);
+    QFETCH(bool, available);
+    QFETCH(QStringList, lines);
+    const QStringList record = textfile::readLines(kData + u"record-short-block.ppl"_s);
+    const std::optional<results::ResultBlock> block =
+        results::blockAt(record, results::findBlockForView(record, header), n);
+    QCOMPARE(block.has_value(), available);
+    if (block)
+        QCOMPARE(block->questionLines + block->answerRecords, lines);
+}
+
+void TstResults::questionCount_data()
+{
+    QTest::addColumn<QString>("test");
+    QTest::addColumn<int>("count"); // -1: refused
+    QTest::newRow("standard: cntV") << kInfTest << 3;
+    QTest::newRow("dynamic: countView") << u"Физика&&Оптика(1).tst"_s << 2;
+    QTest::newRow("not a number") << u"count-not-a-number.tst"_s << -1;
+}
+
+void TstResults::questionCount()
+{
+    QFETCH(QString, test);
+    QFETCH(int, count);
+    const TTest loaded = testfile::load(kData + u"Tests/"_s + test);
+    if (count < 0)
+        QVERIFY_THROWS_EXCEPTION(UserError, results::blockQuestionCount(loaded));
+    else
+        QCOMPARE(results::blockQuestionCount(loaded), count);
+}
+
+void TstResults::journalViewShowsLaterBlock()
+{
+    makeRoot(u"record-same-topic-twice.ppl"_s);
+    const results::EntryResults view = results::journalView(m_root, m_record, u"15.03.07"_s, kTopic, u"1"_s);
+    QCOMPARE(view.entry, 2);
+    QCOMPARE(view.values.percentOr0(), 33);
+    QCOMPARE(view.testPath, m_root + u"/Tests/"_s + kInfTest);
+    QCOMPARE(view.questionCount, 3);
+    QVERIFY(view.block);
+    QCOMPARE(view.block->questionLines, kLaterBlock.mid(0, 3));
+    QCOMPARE(view.block->answerRecords, kLaterBlock.mid(3));
+}
+
+void TstResults::serverReviewTakesLastEntry()
+{
+    makeRoot(u"record-three-headers.ppl"_s);
+    const results::EntryResults review = results::serverReview(m_root, m_record, u"15.03.07"_s, u" 1 "_s);
+    QCOMPARE(review.entry, 1);
+    QCOMPARE(review.values.mark, std::optional<QString>(u"4"_s));
+    QVERIFY(review.block);
+    QCOMPARE(review.block->answerRecords, (QStringList{u"1;a"_s, u"2;b"_s, u"3;c"_s}));
+
+    // No entries today: nothing to show and no test to read.
+    const results::EntryResults none = results::serverReview(m_root, m_record, u"16.03.07"_s, u"1"_s);
+    QCOMPARE(none.entry, 0);
+    QVERIFY(!none.block);
+}
+
+void TstResults::unavailableBlocksAreNeverOtherLines()
+{
+    makeRoot(u"record-no-block.ppl"_s);
+    // Filed without a result: no header, so no lines at all, never the record's first lines.
+    const results::EntryResults noBlock =
+        results::journalView(m_root, m_record, u"15.03.07"_s, u"Математика->Дроби"_s, u"2"_s);
+    QCOMPARE(noBlock.entry, 1);
+    QVERIFY(!noBlock.values.percent);
+    QVERIFY(!noBlock.block);
+
+    // A test that now has more questions than the block holds.
+    QVERIFY(putLines(m_root + u"/Tests/"_s + kInfTest, {u"<Conf>"_s, u"=:cntV"_s, u"7"_s, u"End <Conf>"_s}));
+    QVERIFY(!results::journalView(m_root, m_record, u"15.03.07"_s, kTopic, u"1"_s).block);
+
+    // A deleted test file is a clear error; a name with a folder in it is refused.
+    QVERIFY(QFile::remove(m_root + u"/Tests/"_s + kInfTest));
+    QVERIFY_THROWS_EXCEPTION(UserError, results::journalView(m_root, m_record, u"15.03.07"_s, kTopic, u"1"_s));
+    IniFile(m_record).write(u"15.03.07"_s, u"nftest2"_s, u"../../secret.tst"_s);
+    QVERIFY_THROWS_EXCEPTION(UserError, results::journalView(m_root, m_record, u"15.03.07"_s, kTopic, u"1"_s));
+}
+
+void TstResults::lineCells()
+{
+    const results::QuestionCells cells = results::splitQuestionLine(u"№2&50% - верно&x"_s);
+    QCOMPARE(cells.number, u"№2"_s);
+    QCOMPARE(cells.result, u"50% - верно&x"_s);
+    QCOMPARE(results::splitQuestionLine(u"без разделителя"_s).result, u"без разделителя"_s);
+    const std::optional<results::AnswerCells> answer = results::splitAnswerRecord(u"7;CSS;HTML;JS;"_s);
+    QVERIFY(answer);
+    QCOMPARE(answer->question, 7);
+    QCOMPARE(answer->answer, u"CSS;HTML;JS;"_s);
+    QVERIFY(!results::splitAnswerRecord(u"x;ответ"_s));
+}
+
+void TstResults::listing()
+{
+    makeRoot(u"record-same-topic-twice.ppl"_s);
+    QVERIFY(QFile::copy(kData + u"record-no-block.ppl"_s, m_class + u"/Анна Сидорова.ppl"_s));
+    QVERIFY(putLines(results::dateListPath(m_class), {u"15.03.07"_s}));
+    QVERIFY(putLines(m_class + u"/Иван Петров.ipc"_s, {u"[info]"_s}));
+    // Not classes: no date list, a point in the name, a file.
+    QVERIFY(QDir().mkpath(results::pupilsFolder(m_root) + u"/6Б"_s));
+    QVERIFY(QDir().mkpath(results::pupilsFolder(m_root) + u"/old.5"_s));
+    QVERIFY(putLines(results::pupilsFolder(m_root) + u"/old.5/date.lst"_s, {u"15.03.07"_s}));
+    QVERIFY(putLines(results::pupilsFolder(m_root) + u"/tmp.lst"_s, {u"5А"_s}));
+
+    QCOMPARE(results::listClasses(m_root), QStringList{u"5А"_s});
+    QCOMPARE(results::recordFiles(m_class), (QStringList{u"Анна Сидорова.ppl"_s, u"Иван Петров.ppl"_s}));
+    QCOMPARE(results::topicsOnDate(m_class, u"15.03.07"_s), (QStringList{u"Математика->Дроби"_s, kTopic}));
+    QVERIFY(results::topicsOnDate(m_class, u"16.03.07"_s).isEmpty());
+
+    const QList<results::PupilRow> rows = results::pupilsOnTopic(m_class, u"15.03.07"_s, kTopic);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0].name, (results::PupilName{u"Анна"_s, u"Сидорова"_s}));
+    QCOMPARE(rows[0].entry.number, 2);
+    QCOMPARE(rows[1].name, (results::PupilName{u"Иван"_s, u"Петров"_s}));
+    QCOMPARE(rows[1].entry.mark, std::optional<QString>(u"4"_s));
+    QCOMPARE(rows[2].entry.mark, std::optional<QString>(u"2"_s));
+    // Filed without a result: no mark to show.
+    QVERIFY(!results::pupilsOnTopic(m_class, u"15.03.07"_s, u"Математика->Дроби"_s).value(0).entry.mark);
+}
+
+void TstResults::removePupilKeepsCard()
+{
+    makeRoot(u"record-no-block.ppl"_s);
+    const QString card = results::cardPath(m_class, u"Иван"_s, u"Петров"_s);
+    QVERIFY(putLines(card, {u"[info]"_s, u"otch=Сергеевич"_s}));
+    QVERIFY(results::removePupil(m_class, u"Иван"_s, u"Петров"_s));
+    QVERIFY(!QFileInfo::exists(m_record));
+    QVERIFY(QFileInfo::exists(card));
+    QVERIFY(!results::removePupil(m_class, u"Иван"_s, u"Петров"_s));
+}
+
+void TstResults::removeClass()
+{
+    makeRoot(u"record-no-block.ppl"_s);
+    QVERIFY(QDir().mkpath(m_class + u"/вложенная/ещё"_s));
+    QVERIFY(putLines(m_class + u"/вложенная/ещё/файл.txt"_s, {u"x"_s}));
+    QVERIFY(putLines(results::pupilsFolder(m_root) + u"/6Б.ppl"_s, {u"соседний файл"_s}));
+    results::removeClass(m_root, u" 5А "_s);
+    QVERIFY(!QFileInfo::exists(m_class));
+    QVERIFY(QFileInfo::exists(results::pupilsFolder(m_root) + u"/6Б.ppl"_s));
+
+    try {
+        results::removeClass(m_root, u"5А"_s);
+        QFAIL("a missing class folder was removed");
+    } catch (const UserError &e) {
+        QCOMPARE(e.message(), u"Error -> Not dir: "_s + QDir::toNativeSeparators(m_class));
+    }
+}
+
+void TstResults::cardRoundTrip()
+{
+    QVERIFY(QDir().mkpath(m_class));
+    const QString picked = m_dir->filePath(u"выбранное фото.bmp"_s);
+    const QByteArray photo("BM\x00\x01\x02 not really a bitmap", 26);
+    textfile::writeBytes(picked, photo);
+
+    results::TPupil card{u"Иван"_s,       u"Петров"_s, u"Сергеевич"_s,      u"5А"_s, u""_s, u"ул. Садовая, 5"_s,
+                         u"12.04.1996"_s, picked,      u"староста класса"_s};
+    const QString copy = results::photoPath(m_class, u"Иван"_s, u"Петров"_s);
+    QCOMPARE(results::writeCard(m_class, card), copy);
+    const QString cardFile = results::cardPath(m_class, u"Иван"_s, u"Петров"_s);
+    const QByteArray expected =
+        crlf({u"[info]"_s, u"otch=Сергеевич"_s, u"klass=5А"_s, u"date=12.04.1996"_s, u"email="_s,
+              u"adress=ул. Садовая, 5"_s, u"note=староста класса"_s, u"foto="_s + copy});
+    QCOMPARE(fileBytes(cardFile), expected);
+    QCOMPARE(fileBytes(copy), photo);
+
+    // Read back: the class is the folder's, the photo is the copy; saving that again copies nothing.
+    std::optional<results::TPupil> read = results::readCard(m_class, u"Иван"_s, u"Петров"_s);
+    QVERIFY(read);
+    card.photoPath = copy;
+    QCOMPARE(*read, card);
+    read->klass = u"5 А"_s;
+    QCOMPARE(results::writeCard(m_class, *read), copy);
+    QCOMPARE(fileBytes(copy), photo);
+    QCOMPARE(results::readCard(m_class, u"Иван"_s, u"Петров"_s)->klass, u"5А"_s);
+
+    // Without a photo the earlier foto stays.
+    read->photoPath.clear();
+    QCOMPARE(results::writeCard(m_class, *read), QString());
+    QCOMPARE(IniSnapshot(cardFile).value(u"info"_s, u"foto"_s), copy);
+    QVERIFY(!results::readCard(m_class, u"Анна"_s, u"Сидорова"_s));
+}
+
+void TstResults::overallMean_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("mean"); // -1: none, -2: refused
+    QTest::newRow("every date and topic once") << u"record-mean-two-dates.ppl"_s << 65;
+    QTest::newRow("no percentages") << u"record-mean-none.ppl"_s << -1;
+    QTest::newRow("no record") << QString() << -1;
+    QTest::newRow("a percentage not a number") << u"record-mean-not-a-number.ppl"_s << -2;
+}
+
+void TstResults::overallMean()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, mean);
+    makeRoot();
+    if (fixture == u"record-mean-none.ppl"_s)
+        QVERIFY(putLines(m_record, {u"[15.03.07]"_s, u"cntthm=1"_s, u"thema1=Математика->Дроби"_s}));
+    else if (!fixture.isEmpty())
+        makeRoot(fixture);
+    if (mean == -2)
+        QVERIFY_THROWS_EXCEPTION(UserError, results::overallMean(m_record));
+    else
+        QCOMPARE(results::overallMean(m_record).value_or(-1), mean);
+}
+
+void TstResults::resultFileRoundTrip()
+{
+    const QString path = m_dir->filePath(results::resultFileName(u"Иван"_s, u"Петров"_s));
+    const results::ResultFile result{
+        66,
+        {results::questionLine(1, u"100% - верно"_s), results::questionLine(2, u"Правильный ответ отсутствует!"_s),
+         results::questionLine(3, u"100% - верно"_s)},
+        {results::answerRecord(5, u"Париж - верно;"_s), results::answerRecord(7, u"CSS;HTML;JS;"_s),
+         results::answerRecord(9, u"ПРИМЕР"_s)}};
+    results::writeResultFile(path, result);
+    QCOMPARE(fileBytes(path), fileBytes(kData + u"result-66-three-questions.rst"_s));
+    QCOMPARE(results::readResultFile(path), result);
+    QVERIFY_THROWS_EXCEPTION(UserError, results::writeResultFile(path, results::ResultFile{50, {u"№1&x"_s}, {}}));
+}
+
+void TstResults::malformedResultFile_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("empty") << QStringList();
+    QTest::newRow("percent not a number") << QStringList{u"шестьдесят"_s};
+    QTest::newRow("percent above 100") << QStringList{u"101"_s};
+    QTest::newRow("a question line without its answer") << QStringList{u"50"_s, u"№1&x"_s};
+}
+
+void TstResults::malformedResultFile()
+{
+    QFETCH(QStringList, lines);
+    const QString path = m_dir->filePath(u"Петров Иван.rst"_s);
+    QVERIFY(putLines(path, lines));
+    QVERIFY_THROWS_EXCEPTION(UserError, results::readResultFile(path));
+}
+
+void TstResults::lockIsTakenAndReleased()
+{
+    makeRoot(u"record-no-block.ppl"_s);
+    const QString lockFile = results::RecordLock::lockFilePath(m_record);
+    QCOMPARE(lockFile, m_record + u".lock"_s);
+    {
+        const results::RecordLock outer(m_record);
+        QVERIFY(QFileInfo::exists(lockFile));
+        {
+            // The holder may call the store's own locked changes.
+            const results::RecordLock inner(m_record, 0);
+            QCOMPARE(results::setMark(m_record, u"15.03.07"_s, kTopic, u"3"_s), 2);
+        }
+        QVERIFY(QFileInfo::exists(lockFile));
+    }
+    QVERIFY(!QFileInfo::exists(lockFile));
+    // The lock file is no record.
+    QCOMPARE(results::recordFiles(m_class), QStringList{u"Иван Петров.ppl"_s});
+}
+
+void TstResults::lockHeldByAnotherProcess()
+{
+    makeRoot(u"record-no-block.ppl"_s);
+    const QByteArray before = fileBytes(m_record);
+    {
+        LockHolder other(m_record);
+        QVERIFY(other.waitLocked());
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY_THROWS_EXCEPTION(UserError, results::RecordLock(m_record, 300));
+        QVERIFY(waited.elapsed() >= 250);
+        QCOMPARE(fileBytes(m_record), before);
+        other.release();
+        const results::RecordLock mine(m_record, 0);
+    }
+    {
+        // A holder that died leaves its lock file behind; it is taken over, not waited for.
+        LockHolder crashed(m_record);
+        QVERIFY(crashed.waitLocked());
+        crashed.crash();
+        QVERIFY(QFileInfo::exists(results::RecordLock::lockFilePath(m_record)));
+        QCOMPARE(results::setMark(m_record, u"15.03.07"_s, kTopic, u"5"_s), 2);
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0) {
+        const results::RecordLock lock(QString::fromLocal8Bit(argv[2]));
+        std::fputs("locked\n", stdout);
+        std::fflush(stdout);
+        char buffer[8];
+        while (std::fgets(buffer, sizeof buffer, stdin))
+            ;
+        return 0;
+    }
+    TstResults test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_results.moc"
