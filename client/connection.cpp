@@ -1,0 +1,58 @@
+#include "connection.h"
+
+#include <QHostAddress>
+
+namespace client {
+
+Connection::Connection(SessionEnvironment env, QObject *parent) : QObject(parent)
+{
+    env.send = [this](const QByteArray &bytes) { m_socket.write(bytes); };
+    env.localAddress = [this] { return localAddress(); };
+    m_session = std::make_unique<SessionCore>(std::move(env));
+    m_socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    connect(&m_socket, &QTcpSocket::connected, this, [this] { m_session->connected(); });
+    connect(&m_socket, &QTcpSocket::readyRead, this, [this] { m_session->received(m_socket.readAll()); });
+    connect(&m_socket, &QTcpSocket::disconnected, this, [this] { m_session->disconnected(); });
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        // A connection that could not be made is no ending: the pupil may press OK again.
+        if (!m_session->isConnected())
+            m_session->connectFailed();
+        emit socketError(int(error), m_socket.errorString());
+    });
+}
+
+Connection::~Connection()
+{
+    m_socket.disconnect(this);
+}
+
+QString Connection::localAddress() const
+{
+    QHostAddress address = m_socket.localAddress();
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip).toString() : address.toString();
+}
+
+void Connection::registerPupil(const QString &host, quint16 port)
+{
+    if (m_socket.state() == QAbstractSocket::ConnectedState) {
+        m_session->registerNow();
+        return;
+    }
+    if (m_socket.state() != QAbstractSocket::UnconnectedState)
+        return; // already on its way
+    m_session->connecting();
+    m_socket.connectToHost(host, port);
+}
+
+void Connection::close()
+{
+    if (m_socket.state() == QAbstractSocket::ConnectedState) {
+        m_session->leaving();
+        m_socket.flush();
+        m_socket.disconnectFromHost();
+    }
+}
+
+} // namespace client

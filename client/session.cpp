@@ -1,0 +1,188 @@
+#include "session.h"
+
+#include "shared/cp1251.h"
+#include "shared/lang.h"
+#include "shared/testfile.h"
+#include "shared/textfile.h"
+#include "shared/usererror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace client {
+
+SessionCore::SessionCore(SessionEnvironment env) : m_env(std::move(env)) {}
+
+void SessionCore::setRegistration(const QString &firstName, const QString &surname, const QString &klass,
+                                  const QString &variant)
+{
+    m_registration = wire::Registration{firstName, surname, variant, cp1251::toUpper(klass), QString()};
+}
+
+bool SessionCore::registerNow()
+{
+    if (!m_registration || !m_connected)
+        return false;
+    wire::Registration r = *m_registration;
+    r.address = m_env.localAddress();
+    m_env.send(wire::registration(r));
+    m_state = State::Registered;
+    m_expectTest = true;
+    return true;
+}
+
+void SessionCore::connected()
+{
+    m_connected = true;
+    m_endReported = false;
+    m_env.listener->status(LangText(QStringLiteral("msgOtpDt"), QStringLiteral("Отправка данных...")));
+    // A connection that comes back during the test registers again but keeps the test going.
+    const State before = m_state;
+    if (registerNow() && (before == State::Testing || before == State::Sending || before == State::Done))
+        m_state = before;
+    m_env.listener->status(LangText(QStringLiteral("msgCmplOtp"), QStringLiteral("Отправка завершена.")));
+}
+
+QString SessionCore::resourceFolder() const
+{
+    if (m_testFile.isEmpty())
+        return {};
+    QString folder = m_testFile;
+    if (folder.endsWith(QStringLiteral(".tst")))
+        folder.chop(4);
+    return folder + QStringLiteral(".files");
+}
+
+void SessionCore::received(QByteArrayView bytes)
+{
+    const bool testing = m_state == State::Testing || m_state == State::Sending || m_state == State::Done;
+    if (!testing)
+        m_env.listener->status(LangText(QStringLiteral("msgDwnLoadT"), QStringLiteral("Получение теста...")));
+    for (const wire::Receiver::Event &event : m_receiver.feed(bytes)) {
+        if (event.kind != wire::Receiver::Event::Kind::Message) {
+            // Nothing the server sends can be trusted after a broken message: say so and go on
+            // with what can still be read.
+            qWarning("%s", qPrintable(event.reason));
+            continue;
+        }
+        const wire::Message &m = *event.message;
+        if (std::holds_alternative<wire::Wait>(m)) {
+            m_state = State::Queued;
+            m_env.listener->status(LangText(QStringLiteral("msgWait"), QStringLiteral("Пожалуйста, подождите ...")));
+        } else if (std::holds_alternative<wire::NoVariant>(m)) {
+            m_state = State::Refused;
+            m_env.listener->status(
+                LangText(QStringLiteral("msgErrNotT"), QStringLiteral("Ошибка! Тест не обнаружен!")));
+        } else if (const auto *f = std::get_if<wire::File>(&m)) {
+            file(*f);
+        } else if (const auto *h = std::get_if<wire::TestHeader>(&m)) {
+            header(*h);
+        } else if (std::holds_alternative<wire::UploadRefused>(m)) {
+            m_env.listener->uploadRefused();
+        } else if (std::holds_alternative<wire::ResultStored>(m)) {
+            m_state = State::Done;
+            m_delivered = true;
+            m_env.listener->resultStored();
+        }
+    }
+    // The announced file, while it comes in.
+    const std::optional<wire::FileProgress> progress = m_receiver.fileProgress();
+    if (progress && !testing) {
+        if (!m_announced || m_announced->name != progress->name || m_announced->size != progress->size)
+            m_env.listener->status(QStringLiteral("Size File: %1 byte").arg(progress->size));
+        m_state = State::Downloading;
+        m_env.listener->downloadProgress(int(progress->held * 100 / std::max<qint64>(progress->size, 1)));
+        m_env.listener->status(QStringLiteral("DownLoad: %1/%2").arg(progress->held / 1024).arg(progress->size / 1024));
+    }
+    m_announced = progress;
+}
+
+void SessionCore::file(const wire::File &f)
+{
+    if (m_state == State::Testing || m_state == State::Sending || m_state == State::Done)
+        return; // the test is under way: nothing more is downloaded
+    m_state = State::Downloading;
+    try {
+        const QString tests = QDir(m_env.clientFolder).filePath(QStringLiteral("Tests"));
+        QDir().mkpath(tests);
+        // The first file after a registration is the test; the others are its resources.
+        const bool first = m_expectTest;
+        m_expectTest = false;
+        const QString folder = first ? tests : resourceFolder();
+        if (folder.isEmpty())
+            throw UserError(LangText(QStringLiteral("msgNoTest"), QStringLiteral("Тест не получен")) +
+                            QStringLiteral(": ") + f.name);
+        const QString path = wire::saveReceivedFile(folder, f, wire::NameRule::AnyBareName);
+        if (first) {
+            m_testFile = path;
+            QDir().mkpath(resourceFolder());
+        }
+    } catch (const UserError &e) {
+        m_env.listener->status(e.message());
+        // Acknowledged all the same: the test goes on without the file that could not be kept.
+    }
+    m_env.listener->downloadProgress(100);
+    m_env.send(wire::fileReceived(m_env.localAddress()));
+    m_env.listener->status(QStringLiteral("DownLoad: OK!"));
+}
+
+void SessionCore::header(const wire::TestHeader &h)
+{
+    if (m_state == State::Testing || m_state == State::Sending || m_state == State::Done)
+        return; // a second header changes nothing
+    if (m_testFile.isEmpty()) {
+        m_env.listener->status(LangText(QStringLiteral("msgNoTest"), QStringLiteral("Тест не получен")));
+        return;
+    }
+    logLine(LangText(QStringLiteral("PrT"), QStringLiteral("Тест принят! Ученик ->")));
+    TTest test;
+    try {
+        test = testfile::load(m_testFile);
+    } catch (const UserError &e) {
+        m_env.listener->status(e.message());
+        return;
+    }
+    // The pupil's computer keeps no copy of the test.
+    QFile::remove(m_testFile);
+    m_state = State::Testing;
+    m_env.listener->testStarted(test, h);
+}
+
+void SessionCore::logLine(const QString &prefix)
+{
+    if (!m_registration || !m_connected)
+        return;
+    m_env.send(wire::logLine(prefix + u' ' + m_registration->surname + u' ' + m_registration->firstName + u';'));
+}
+
+void SessionCore::sendProgress(int answered, int total)
+{
+    if (m_connected)
+        m_env.send(wire::progress(m_env.localAddress(), answered, total));
+}
+
+void SessionCore::sendResult(const QString &path)
+{
+    m_state = State::Sending;
+    if (!m_connected)
+        return;
+    const QByteArray bytes = textfile::readBytes(path);
+    m_env.send(wire::fileTransfer({QFileInfo(path).fileName(), bytes, m_env.localAddress()}, true));
+}
+
+void SessionCore::leaving()
+{
+    logLine(LangText(QStringLiteral("PplCls"), QStringLiteral("Участник выполнил тест или отключился ->")));
+}
+
+void SessionCore::disconnected()
+{
+    m_connected = false;
+    if (m_endReported)
+        return;
+    m_endReported = true;
+    m_env.listener->connectionEnded(m_delivered);
+}
+
+} // namespace client

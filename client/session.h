@@ -1,0 +1,91 @@
+// The pupil program's side of the connection, without any window or socket: registration, the
+// download of the test and its resources, the test header, progress, the result upload and the end.
+#pragma once
+
+#include "shared/ttest.h"
+#include "shared/wire.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace client {
+
+// What the session tells the windows.
+class SessionListener
+{
+public:
+    virtual ~SessionListener() = default;
+    // A line for the status panel, and the download's progress in percent.
+    virtual void status(const QString &text) = 0;
+    virtual void downloadProgress(int percent) = 0;
+    // The test has arrived and been loaded; its file is already gone from the disk.
+    virtual void testStarted(const TTest &test, const wire::TestHeader &header) = 0;
+    // The server took the result ("edlr&"), or asks for it again later ("waitres&").
+    virtual void resultStored() = 0;
+    virtual void uploadRefused() = 0;
+    // The connection has ended; resultDelivered tells whether the server had confirmed the result.
+    virtual void connectionEnded(bool resultDelivered) = 0;
+};
+
+struct SessionEnvironment
+{
+    QString clientFolder; // downloads go to <clientFolder>/Tests
+    SessionListener *listener = nullptr;
+    std::function<void(const QByteArray &bytes)> send;
+    std::function<QString()> localAddress; // the address the connection uses
+};
+
+class SessionCore
+{
+public:
+    enum class State { NotConnected, Connecting, Registered, Queued, Refused, Downloading, Testing, Sending, Done };
+
+    explicit SessionCore(SessionEnvironment env);
+
+    // The pupil's entries; the class is sent in capitals. Kept and sent again on every connection.
+    void setRegistration(const QString &firstName, const QString &surname, const QString &klass,
+                         const QString &variant);
+    // OK pressed: sends at once on an open connection; otherwise the caller connects and calls connected().
+    bool registerNow();
+    void connecting() { m_state = State::Connecting; }
+    void connectFailed() { m_state = State::NotConnected; }
+
+    void connected();
+    void received(QByteArrayView bytes);
+    void disconnected();
+    // The pupil leaves: the closing log line is sent while the connection still can carry it.
+    void leaving();
+
+    // After every answer.
+    void sendProgress(int answered, int total);
+    // Uploads the result file; the file itself stays where it is.
+    void sendResult(const QString &path);
+
+    State state() const { return m_state; }
+    bool isConnected() const { return m_connected; }
+    bool resultDelivered() const { return m_delivered; }
+    // Where the test file was written (empty before the first file).
+    const QString &testFilePath() const { return m_testFile; }
+    QString resourceFolder() const;
+
+private:
+    void file(const wire::File &f);
+    void header(const wire::TestHeader &h);
+    void logLine(const QString &prefix);
+    QString registrationText() const;
+
+    SessionEnvironment m_env;
+    wire::Receiver m_receiver{wire::Side::Client};
+    std::optional<wire::Registration> m_registration;
+    State m_state = State::NotConnected;
+    bool m_connected = false;
+    bool m_delivered = false;
+    bool m_endReported = false;
+    bool m_expectTest = false;
+    QString m_testFile;
+    std::optional<wire::FileProgress> m_announced;
+};
+
+} // namespace client
