@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QHostInfo>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -83,11 +82,7 @@ void Headless::start(const HeadlessOptions &options)
     for (const QString &path : options.load) {
         const LoadedTest test = loadTest(m_root, path, options.minutes, m_scale);
         m_tests.add(test);
-        log(LangText(QStringLiteral("LoadTest"), QStringLiteral("Тест загружен ->")) + u' ' +
-            LangText(QStringLiteral("Predmet"), QStringLiteral("Предмет")) + QStringLiteral(": ") + test.subject +
-            QStringLiteral(", ") + LangText(QStringLiteral("Thema"), QStringLiteral("Тема")) + QStringLiteral(": ") +
-            test.topic + QStringLiteral(", ") + LangText(QStringLiteral("Variant"), QStringLiteral("Вариант")) +
-            QStringLiteral(": ") + test.variant + u';');
+        log(loadedLogLine(test));
     }
 
     ServingEnvironment env;
@@ -104,9 +99,7 @@ void Headless::start(const HeadlessOptions &options)
             LangText(QStringLiteral("ErrorOpenServer"),
                      QStringLiteral("Ошибка сервера -> открыть сервер невозможно, перезапустите программу!")) +
             QStringLiteral(" (") + m_listener.errorString() + u')');
-    log(LangText(QStringLiteral("OpenServer"), QStringLiteral("Сервер открыт -> Хост: ")) + u' ' +
-        QHostInfo::localHostName() + QStringLiteral("; ") + LangText(QStringLiteral("Port"), QStringLiteral("Порт:")) +
-        u' ' + QString::number(port) + u';');
+    log(openedLogLine(quint16(port)));
 }
 
 void Headless::stop()
@@ -124,20 +117,15 @@ void Headless::addRow(const MonitorRow &row)
 
 std::optional<MonitorRow> Headless::rowOf(quint64 connection) const
 {
-    for (qsizetype i = m_rows.size() - 1; i >= 0; --i)
-        if (m_rows[i].connection == connection)
-            return m_rows[i];
-    return std::nullopt;
+    const qsizetype i = rowIndexOf(m_rows, connection);
+    return i < 0 ? std::nullopt : std::optional<MonitorRow>(m_rows[i]);
 }
 
 void Headless::setProgress(quint64 connection, const QString &progress, bool done)
 {
-    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
-        if (m_rows[i].connection == connection) {
-            m_rows[i].progress = progress;
-            m_rows[i].done = done;
-            return;
-        }
+    if (const qsizetype i = rowIndexOf(m_rows, connection); i >= 0) {
+        m_rows[i].progress = progress;
+        m_rows[i].done = done;
     }
 }
 

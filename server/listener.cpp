@@ -1,6 +1,17 @@
 #include "listener.h"
 
+#include "shared/lang.h"
+
+#include <QHostInfo>
+
 namespace server {
+
+QString openedLogLine(quint16 port)
+{
+    return LangText(QStringLiteral("OpenServer"), QStringLiteral("Сервер открыт -> Хост: ")) + u' ' +
+           QHostInfo::localHostName() + QStringLiteral("; ") +
+           LangText(QStringLiteral("Port"), QStringLiteral("Порт:")) + u' ' + QString::number(port) + u';';
+}
 
 Listener::Listener(QObject *parent) : QObject(parent) {}
 

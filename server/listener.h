@@ -6,6 +6,9 @@
 
 namespace server {
 
+// "Сервер открыт -> Хост: <host>; Порт: <port>;" for the event log.
+QString openedLogLine(quint16 port);
+
 class Listener : public QObject
 {
     Q_OBJECT

@@ -59,6 +59,15 @@ LoadedTest loadTest(const QString &root, const QString &libraryPath, int minutes
     return t;
 }
 
+QString loadedLogLine(const LoadedTest &test)
+{
+    return LangText(QStringLiteral("LoadTest"), QStringLiteral("Тест загружен ->")) + u' ' +
+           LangText(QStringLiteral("Predmet"), QStringLiteral("Предмет")) + QStringLiteral(": ") + test.subject +
+           QStringLiteral(", ") + LangText(QStringLiteral("Thema"), QStringLiteral("Тема")) + QStringLiteral(": ") +
+           test.topic + QStringLiteral(", ") + LangText(QStringLiteral("Variant"), QStringLiteral("Вариант")) +
+           QStringLiteral(": ") + test.variant + u';';
+}
+
 void LoadedTests::add(const LoadedTest &test)
 {
     if (m_entries.size() >= kMaxTests)

@@ -24,6 +24,9 @@ struct LoadedTest
     QString fileName() const;       // the test file's name without folder
 };
 
+// "Тест загружен -> Предмет: <subject>, Тема: <topic>, Вариант: <variant>;" for the event log.
+QString loadedLogLine(const LoadedTest &test);
+
 // Builds the entry for the test at a library path of the root, with the scale of the moment and the
 // time limit in minutes (0: none). Throws UserError naming the file when the test cannot be read.
 LoadedTest loadTest(const QString &root, const QString &libraryPath, int minutes, const MarkScale &scale);

@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QHostInfo>
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QListWidget>
@@ -380,9 +379,7 @@ void TForm1::openServer()
     bool ok = false;
     const int port = txtPort->text().toInt(&ok);
     if (ok && m_listener->open(quint16(port)))
-        log(LangText(QStringLiteral("OpenServer"), QStringLiteral("Сервер открыт -> Хост: ")) + u' ' +
-            QHostInfo::localHostName() + QStringLiteral("; ") +
-            LangText(QStringLiteral("Port"), QStringLiteral("Порт:")) + u' ' + QString::number(port) + u';');
+        log(openedLogLine(quint16(port)));
     else
         log(LangText(QStringLiteral("ErrorOpenServer"),
                      QStringLiteral("Ошибка сервера -> открыть сервер невозможно, перезапустите программу!")));
@@ -505,21 +502,16 @@ void TForm1::addRow(const MonitorRow &row)
 
 std::optional<MonitorRow> TForm1::rowOf(quint64 connection) const
 {
-    for (qsizetype i = m_rows.size() - 1; i >= 0; --i)
-        if (m_rows[i].connection == connection)
-            return m_rows[i];
-    return std::nullopt;
+    const qsizetype i = rowIndexOf(m_rows, connection);
+    return i < 0 ? std::nullopt : std::optional<MonitorRow>(m_rows[i]);
 }
 
 void TForm1::setProgress(quint64 connection, const QString &progress, bool done)
 {
-    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
-        if (m_rows[i].connection != connection)
-            continue;
+    if (const qsizetype i = rowIndexOf(m_rows, connection); i >= 0) {
         m_rows[i].progress = progress;
         m_rows[i].done = done;
         refreshRow(int(i));
-        return;
     }
 }
 

@@ -2,6 +2,14 @@
 
 namespace server {
 
+qsizetype rowIndexOf(const QList<MonitorRow> &rows, quint64 connection)
+{
+    for (qsizetype i = rows.size() - 1; i >= 0; --i)
+        if (rows[i].connection == connection)
+            return i;
+    return -1;
+}
+
 Completion overallCompletion(const QList<MonitorRow> &rows,
                              const std::function<int(const QString &variant)> &questionCount)
 {

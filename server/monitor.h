@@ -25,6 +25,9 @@ struct MonitorRow
 
 constexpr int kMonitorColumns = 7;
 
+// The newest row of a connection in the list, or -1.
+qsizetype rowIndexOf(const QList<MonitorRow> &rows, quint64 connection);
+
 struct Completion
 {
     enum class Show { Nothing, Percent, All };
