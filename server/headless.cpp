@@ -104,6 +104,8 @@ void Headless::start(const HeadlessOptions &options)
 
 void Headless::stop()
 {
+    if (m_serving)
+        m_serving->drainFiling();
     for (const MonitorRow &row : std::as_const(m_rows))
         if (!row.done && m_serving)
             m_serving->close(row.connection);
@@ -131,13 +133,8 @@ void Headless::setProgress(quint64 connection, const QString &progress, bool don
 
 void Headless::progressChanged()
 {
-    const Completion c = overallCompletion(m_rows, [this](const QString &variant) {
-        const LoadedTest *test = m_tests.forVariant(variant);
-        return test ? test->questionCount : 0;
-    });
-    if (c.show != Completion::Show::Nothing)
-        log(LangText(QStringLiteral("Form1lblBegin"), QStringLiteral("Тестирование выполнено на")) + u' ' +
-            QString::number(c.percent) + u'%');
+    // The class's completion is a window's status line, not an event: without a window there is
+    // nothing to show.
 }
 
 namespace {

@@ -101,38 +101,45 @@ IntakeOutcome fileResult(const IntakeRequest &request)
 
         const QString record = results::recordPath(classFolder, request.firstName, request.surname);
         const results::RecordLock lock(record, request.lockWaitMs);
-        if (!QFileInfo::exists(record))
-            textfile::writeLines(record, {});
-        IniFile ini(record);
+        // The whole change is made on the record's lines and written back once, atomically.
+        QStringList recordLines = QFileInfo::exists(record) ? textfile::readLines(record) : QStringList();
+        const auto put = [&](const QString &key, const QString &value) {
+            IniFile::writeInto(recordLines, request.recordDate, key, value, record);
+        };
         const QString &date = request.recordDate;
-        const int n = results::entryCount(IniSnapshot(record), date) + 1;
-        ini.write(date, QStringLiteral("cntthm"), QString::number(n));
-        ini.write(date, QStringLiteral("thema%1").arg(n), topic);
-        ini.write(date, QStringLiteral("var%1").arg(n), variant);
-        ini.write(date, QStringLiteral("nftest%1").arg(n), testFile);
+        const int n = results::entryCount(IniSnapshot::fromLines(recordLines), date) + 1;
+        put(QStringLiteral("cntthm"), QString::number(n));
+        put(QStringLiteral("thema%1").arg(n), topic);
+        put(QStringLiteral("var%1").arg(n), variant);
+        put(QStringLiteral("nftest%1").arg(n), testFile);
         out.entry = n;
 
         if (!received) {
+            textfile::writeLines(record, recordLines);
             out.filed = true;
             out.logLines.append(LangText(QStringLiteral("msgIntakeNoResult"),
                                          QStringLiteral("Файл результата не найден, тест записан без результата:")) +
                                 u' ' + native(request.receivedFile));
             return out;
         }
-        ini.write(date, QStringLiteral("true%1").arg(n), firstLine);
-        if (!percent)
+        put(QStringLiteral("true%1").arg(n), firstLine);
+        if (!percent) {
+            textfile::writeLines(record, recordLines);
             throw UserError(
                 LangText(QStringLiteral("msgIntakeBadPercent"),
                          QStringLiteral("Первая строка файла результата не является процентом от 0 до 100:")) +
                 QStringLiteral(" \"") + firstLine + u'"');
+        }
         out.mark = QString::number(request.scale.markOf(*percent));
-        ini.write(date, QStringLiteral("ball%1").arg(n), out.mark);
-        if (!safeBlockLines(blockLines))
+        put(QStringLiteral("ball%1").arg(n), out.mark);
+        if (!safeBlockLines(blockLines)) {
+            textfile::writeLines(record, recordLines);
             throw UserError(LangText(QStringLiteral("msgIntakeBadLines"),
                                      QStringLiteral("Строки ответов в файле результата начинаются с \"[\" и не "
                                                     "занесены в журнал")));
-        textfile::writeLines(record, textfile::readLines(record) +
-                                         QStringList{results::blockHeader(date, topic, variant)} + blockLines);
+        }
+        textfile::writeLines(record,
+                             recordLines + QStringList{results::blockHeader(date, topic, variant)} + blockLines);
         out.filed = true;
         out.logLines.append(LangText(QStringLiteral("msgIntakeFiled"), QStringLiteral("Результат занесён в журнал:")) +
                             u' ' + safename::storeName(request.klass) + QStringLiteral(", ") + who +

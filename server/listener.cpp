@@ -18,6 +18,8 @@ Listener::Listener(QObject *parent) : QObject(parent) {}
 bool Listener::open(quint16 port)
 {
     close();
+    // A whole class may press OK in the same second.
+    m_server.setListenBacklogSize(256);
     return m_server.listen(QHostAddress::Any, port);
 }
 

@@ -124,7 +124,7 @@ bool ServingCore::serve(quint64 connection, const wire::Registration &r)
 bool ServingCore::sendFile(quint64 connection, const QString &path)
 {
     try {
-        const QByteArray bytes = textfile::readBytes(path);
+        const QByteArray bytes = fileBytes(path);
         m_env.send(connection, wire::fileHeader(QFileInfo(path).fileName(), bytes.size()) + bytes);
         return true;
     } catch (const UserError &e) {
@@ -132,6 +132,24 @@ bool ServingCore::sendFile(quint64 connection, const QString &path)
                   e.message());
         return false;
     }
+}
+
+// A class takes the same test: its files are read from disk once and kept while they stay unchanged
+// on disk, up to a bound, instead of being read again for every pupil.
+QByteArray ServingCore::fileBytes(const QString &path)
+{
+    const QFileInfo info(path);
+    const auto cached = m_files.constFind(path);
+    if (cached != m_files.constEnd() && cached->modified == info.lastModified() && cached->bytes.size() == info.size())
+        return cached->bytes;
+    const QByteArray bytes = textfile::readBytes(path);
+    if (cached != m_files.constEnd())
+        m_cachedBytes -= m_files.take(path).bytes.size();
+    if (m_cachedBytes + bytes.size() <= kFileCacheBytes) {
+        m_files.insert(path, CachedFile{info.lastModified(), bytes});
+        m_cachedBytes += bytes.size();
+    }
+    return bytes;
 }
 
 void ServingCore::fileReceived(quint64 connection)
@@ -205,8 +223,11 @@ void ServingCore::upload(quint64 connection, const wire::File &file)
     request.testFileName = test->fileName();
     request.scale = m_env.scale();
     request.receivedFile = stored;
-    const IntakeOutcome outcome = fileResult(request);
-    for (const QString &line : outcome.logLines)
+    if (m_env.file) {
+        m_env.file(request);
+        return;
+    }
+    for (const QString &line : fileResult(request).logLines)
         m_env.log(line);
 }
 

@@ -3,12 +3,14 @@
 // result file goes to intake. Each pupil is known by its connection, never by the address it reports.
 #pragma once
 
+#include "intake.h"
 #include "loadedtests.h"
 #include "monitor.h"
 
 #include "shared/markscale.h"
 #include "shared/wire.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -41,6 +43,8 @@ struct ServingEnvironment
     std::function<void(quint64 connection, const QByteArray &bytes)> send;
     std::function<void(quint64 connection)> close;
     std::function<void(const QString &line)> log;
+    // Files a received result; when not set, it is filed at once and its log lines written here.
+    std::function<void(const IntakeRequest &request)> file;
 };
 
 class ServingCore
@@ -82,6 +86,7 @@ private:
     bool serve(quint64 connection, const wire::Registration &r);
     void fileReceived(quint64 connection);
     bool sendFile(quint64 connection, const QString &path);
+    QByteArray fileBytes(const QString &path);
     void progress(quint64 connection, const wire::Progress &p);
     void upload(quint64 connection, const wire::File &file);
 
@@ -90,6 +95,15 @@ private:
     QList<Queued> m_queue;
     std::optional<Serving> m_serving;
     std::optional<quint64> m_uploader;
+
+    struct CachedFile
+    {
+        QDateTime modified;
+        QByteArray bytes;
+    };
+    static constexpr qint64 kFileCacheBytes = 64 * 1024 * 1024;
+    QHash<QString, CachedFile> m_files;
+    qint64 m_cachedBytes = 0;
 };
 
 } // namespace server

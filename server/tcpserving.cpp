@@ -28,8 +28,13 @@ void keepAlive(QTcpSocket *socket)
 } // namespace
 
 TcpServing::TcpServing(QTcpServer &listener, ServingEnvironment env, QObject *parent)
-    : QObject(parent), m_listener(listener), m_log(env.log)
+    : QObject(parent), m_listener(listener), m_log(env.log), m_filer(new Filer(this))
 {
+    connect(m_filer, &Filer::filed, this, [this](const IntakeOutcome &outcome) {
+        for (const QString &line : outcome.logLines)
+            m_log(line);
+    });
+    env.file = [this](const IntakeRequest &request) { m_filer->file(request); };
     env.send = [this](quint64 c, const QByteArray &bytes) { send(c, bytes); };
     env.close = [this](quint64 c) { close(c); };
     m_core = std::make_unique<ServingCore>(std::move(env));
@@ -45,6 +50,11 @@ TcpServing::~TcpServing()
         socket->abort();
         socket->deleteLater();
     }
+}
+
+void TcpServing::drainFiling()
+{
+    m_filer->drain();
 }
 
 void TcpServing::accept()

@@ -2,6 +2,7 @@
 // feeds their bytes to the core and carries out what it sends and closes.
 #pragma once
 
+#include "filer.h"
 #include "serving.h"
 
 #include <QHash>
@@ -24,6 +25,8 @@ public:
     void send(quint64 connection, const QByteArray &bytes);
     void close(quint64 connection);
     int connectionCount() const { return int(m_sockets.size()); }
+    // Waits until every result received so far is filed.
+    void drainFiling();
 
 private:
     void accept();
@@ -31,6 +34,7 @@ private:
 
     QTcpServer &m_listener;
     std::function<void(const QString &)> m_log;
+    Filer *m_filer;
     std::unique_ptr<ServingCore> m_core;
     QHash<quint64, QTcpSocket *> m_sockets;
     quint64 m_next = 1;

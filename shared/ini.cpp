@@ -166,13 +166,28 @@ QStringList IniFile::readForChange() const
 
 void IniFile::write(const QString &section, const QString &key, const QString &value)
 {
-    checkSectionName(section, m_path);
-    checkKeyName(key, m_path);
+    QStringList lines;
+    writeInto(lines, section, key, value, m_path, true);
+}
+
+void IniFile::writeInto(QStringList &lines, const QString &section, const QString &key, const QString &value,
+                        const QString &path)
+{
+    writeInto(lines, section, key, value, path, false);
+}
+
+void IniFile::writeInto(QStringList &lines, const QString &section, const QString &key, const QString &value,
+                        const QString &path, bool onDisk)
+{
+    checkSectionName(section, path);
+    checkKeyName(key, path);
     if (hasLineBreak(value))
         throw UserError(QStringLiteral("Значение ключа \"%1\" не может содержать перевод строки (файл \"%2\")")
-                            .arg(key, QDir::toNativeSeparators(m_path)));
+                            .arg(key, QDir::toNativeSeparators(path)));
+    // Everything is checked before the file is read, so a refused write never touches it.
+    if (onDisk)
+        lines = IniFile(path).readForChange();
 
-    QStringList lines = readForChange();
     const qsizetype header = findSection(lines, section);
     if (header < 0) {
         lines.append(u'[' + section + u']');
@@ -187,7 +202,8 @@ void IniFile::write(const QString &section, const QString &key, const QString &v
             --insertAt;
         lines.insert(insertAt, key + u'=' + value);
     }
-    textfile::writeLines(m_path, lines);
+    if (onDisk)
+        textfile::writeLines(path, lines);
 }
 
 void IniFile::deleteKey(const QString &section, const QString &key)

@@ -46,6 +46,10 @@ public:
     // Throws UserError for a name or value that cannot be stored (line breaks, "=" in a key,
     // characters outside CP1251) and when the file cannot be read or written.
     void write(const QString &section, const QString &key, const QString &value);
+    // The same change on lines held in memory, for several keys written back to the file at once.
+    // path only names the file in error messages.
+    static void writeInto(QStringList &lines, const QString &section, const QString &key, const QString &value,
+                          const QString &path);
     // Removes every line of the key in the first section of that name. Nothing happens when absent.
     void deleteKey(const QString &section, const QString &key);
     // Removes the first section of that name with all its lines.
@@ -53,6 +57,8 @@ public:
 
 private:
     QStringList readForChange() const;
+    static void writeInto(QStringList &lines, const QString &section, const QString &key, const QString &value,
+                          const QString &path, bool onDisk);
 
     QString m_path;
 };

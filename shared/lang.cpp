@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QVariant>
 
 #include <algorithm>
@@ -15,8 +16,11 @@ namespace {
 
 const QString kSection = QStringLiteral("lang");
 
+// Results are filed on a worker thread that looks texts up too, so the state is read and changed
+// under a lock.
 struct State
 {
+    QMutex mutex;
     QString folder;
     QString current = builtInLanguage();
     KeyObserver observer;
@@ -40,8 +44,14 @@ State &state()
 
 void observe(const QString &key)
 {
-    if (state().observer)
-        state().observer(key);
+    State &s = state();
+    KeyObserver observer;
+    {
+        const QMutexLocker lock(&s.mutex);
+        observer = s.observer;
+    }
+    if (observer)
+        observer(key);
 }
 
 // A language file that exists but cannot be read is treated like a missing one: the built-in texts
@@ -71,27 +81,37 @@ QString builtInLanguage()
 
 void setLanguageFolder(const QString &folder)
 {
-    state().folder = folder;
+    State &s = state();
+    const QMutexLocker lock(&s.mutex);
+    s.folder = folder;
 }
 
 QString languageFolder()
 {
-    return state().folder;
+    State &s = state();
+    const QMutexLocker lock(&s.mutex);
+    return s.folder;
 }
 
 void setCurrentLanguage(const QString &name)
 {
-    state().current = name;
+    State &s = state();
+    const QMutexLocker lock(&s.mutex);
+    s.current = name;
 }
 
 QString currentLanguage()
 {
-    return state().current;
+    State &s = state();
+    const QMutexLocker lock(&s.mutex);
+    return s.current;
 }
 
 QString languageFilePath()
 {
-    return QDir(state().folder).filePath(state().current + QStringLiteral(".lng"));
+    State &s = state();
+    const QMutexLocker lock(&s.mutex);
+    return QDir(s.folder).filePath(s.current + QStringLiteral(".lng"));
 }
 
 QStringList availableLanguages(const QString &folder)
@@ -130,7 +150,9 @@ QString Snapshot::text(const QString &key, const QString &defaultText) const
 
 KeyObserver setKeyObserver(KeyObserver observer)
 {
-    std::swap(state().observer, observer);
+    State &s = state();
+    const QMutexLocker lock(&s.mutex);
+    std::swap(s.observer, observer);
     return observer;
 }
 
