@@ -1,0 +1,62 @@
+#include "resultlayout.h"
+
+namespace client {
+
+QList<DrawOp> resultBar(int percent)
+{
+    const int R = qBound(0, percent, 100);
+    const int W = kResultBarSize.width();
+    const int H = kResultBarSize.height();
+    const int split = 3 * R - 1;
+    QList<DrawOp> ops{DrawOp::rectangle({0, 0}, {W, H}, kBarFrame, kBarInside)};
+    if (split > 1)
+        ops.append(DrawOp::rectangle({1, 1}, {split, H - 1}, kBarRight, kBarRight));
+    if (split < W - 1)
+        ops.append(DrawOp::rectangle({qMax(split, 1), 1}, {W - 1, H - 1}, kBarWrong, kBarWrong));
+    return ops;
+}
+
+int rightLabelLeft(int clientWidth, int labelWidth)
+{
+    return clientWidth - labelWidth - 8;
+}
+
+ResultListPlacement resultListPlacement(bool collapsed, int listHeight)
+{
+    if (collapsed)
+        return {true, QStringLiteral("frmResultbtnAdvO"), QStringLiteral("Подробно"), 112, 80, 145};
+    constexpr int listTop = 72;
+    return {false,   QStringLiteral("frmResultbtnAdvC"), QStringLiteral("Кратко"),
+            listTop, listTop + listHeight + 8,           394};
+}
+
+AnswerDetailLayout layoutAnswerDetail(QSize client, AnswerKind kind, const AnswerDetailSizes &sizes)
+{
+    const int W = client.width();
+    const int H = client.height();
+    AnswerDetailLayout l;
+
+    const int pageHeight = H - sizes.pnAnswHeight - 1;
+    l.pnAnsw = QRect(0, pageHeight, W - 1, sizes.pnAnswHeight);
+    l.lstOtv = QRect(8, 16, l.pnAnsw.width() - 16, sizes.pnAnswHeight - 24);
+
+    const int columnTop = H / 2 + 32;
+    const int columnHeight = H - columnTop - 8;
+    const int leftWidth = W / 2 - 12;
+    l.lstLOtv = QRect(8, columnTop, leftWidth, columnHeight);
+    const int rightLeft = leftWidth + 16;
+    l.lstROtv = QRect(rightLeft, columnTop, W - rightLeft - 8, columnHeight);
+
+    const int answerTop = H - sizes.txtOtvHeight - 19;
+    l.txtOtv = QRect(1, answerTop, W - 2, sizes.txtOtvHeight);
+
+    int browserHeight = pageHeight;
+    if (kind == AnswerKind::Matching)
+        browserHeight = columnTop - 20;
+    else if (kind == AnswerKind::Typed)
+        browserHeight = answerTop - 20;
+    l.txtVpr = QRect(0, 0, W, browserHeight);
+    return l;
+}
+
+} // namespace client
