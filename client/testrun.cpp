@@ -161,6 +161,11 @@ int TestRun::draw()
     }
 }
 
+Question TestRun::questionAt(int number) const
+{
+    return readQuestion(m_test, number);
+}
+
 void TestRun::show(int number)
 {
     m_question = readQuestion(m_test, number);

@@ -88,6 +88,8 @@ public:
     int runningSum() const { return m_sum; }
     const QList<int> &usedQuestions() const { return m_used; } // dynamic: the questions drawn so far
     const Question &question() const { return m_question; }
+    // Question `number` of the test file as it would be shown; `present` is false when the test lacks it.
+    Question questionAt(int number) const;
     bool isFinished() const { return m_finished; }
 
     int gradeCount() const { return m_gradeCount; }
