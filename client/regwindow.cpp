@@ -381,9 +381,11 @@ void TfrmReg::readColours()
         for (int i = 0; i < config::ClientConfig::kColorCount; ++i)
             colours[i] = m_config.color(i);
         const int scheme = m_config.colorScheme();
-        m_colors = colours;
         // A scheme number from outside 0 .. 2 would mark no cell of the picker.
         m_scheme = scheme >= 0 && scheme < kSchemeCount ? scheme : 0;
+        // Before any colours were stored, the scheme's own colours: all white would hide every label
+        // and frame of the test window.
+        m_colors = m_config.hasColors() ? colours : schemeColors(m_scheme);
     });
     picCl->setSelected(m_scheme);
 }

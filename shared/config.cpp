@@ -235,6 +235,11 @@ void ClientConfig::setColor(int index, TColor color)
     m_ini.write(kColors, colorKey(index), formatColor(color));
 }
 
+bool ClientConfig::hasColors() const
+{
+    return m_ini.contains(kColors, colorKey(0));
+}
+
 int ClientConfig::colorScheme() const
 {
     return readInt(m_ini, kColors, QStringLiteral("SelCl"), 0);

@@ -97,6 +97,7 @@ public:
     TColor color(int index) const;
     void setColor(int index, TColor color);
     int colorScheme() const; // [colors] SelCl, 0
+    bool hasColors() const;  // the colours have been stored at least once
     void setColorScheme(int scheme);
 
 private:

@@ -635,7 +635,9 @@ void TstRegWindow::connectionEndedTellsThePupil()
     QCOMPARE(closing.size(), 0); // the connection is already gone
     // The window really closed, so the colours were written although the test window was up.
     QCOMPARE(setting(QStringLiteral("colors"), QStringLiteral("SelCl")), QStringLiteral("0"));
-    QCOMPARE(setting(QStringLiteral("colors"), QStringLiteral("cl0")), QStringLiteral("ffffff"));
+    // With no colours stored yet, the program took those of scheme 0 (the blue one).
+    QCOMPARE(setting(QStringLiteral("colors"), QStringLiteral("cl0")), QStringLiteral("ffe1c4"));
+    QCOMPARE(f->colors(), TfrmReg::schemeColors(0));
 
     // A second report of the same end (an error after the disconnection) shows nothing more.
     f->connectionEnded();
