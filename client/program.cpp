@@ -1,0 +1,105 @@
+#include "program.h"
+
+#include "shared/lang.h"
+#include "shared/ui/dialogs.h"
+#include "shared/ui/llang.h"
+
+namespace client {
+
+SessionEnvironment PupilProgram::environment(const QString &clientFolder, SessionListener *listener)
+{
+    SessionEnvironment env;
+    env.clientFolder = clientFolder;
+    env.listener = listener;
+    return env;
+}
+
+PupilProgram::PupilProgram(const QString &clientFolder, QObject *parent)
+    : QObject(parent), m_reg(clientFolder), m_test(clientFolder), m_result(clientFolder),
+      m_connection(environment(clientFolder, this))
+{
+    m_reg.addRecaptioner([this](ui::Recaptioner &r) {
+        m_test.LLang(r);
+        m_result.LLang(r);
+        m_about.LLang(r);
+    });
+    m_reg.testRunning = [this] { return m_test.isVisible(); };
+    connect(&m_reg, &TfrmReg::registerRequested, this, [this] {
+        m_connection.session().setRegistration(m_reg.firstName(), m_reg.surname(), m_reg.klass(), m_reg.variant());
+        m_connection.registerPupil(m_reg.host(), m_reg.port());
+    });
+    connect(&m_reg, &TfrmReg::coloursChanged, this, [this] {
+        if (m_test.isVisible())
+            m_test.setColours(m_reg.colors());
+    });
+    connect(&m_reg, &TfrmReg::aboutRequested, this, [this] { m_about.popUp(); });
+    connect(&m_reg, &TfrmReg::closeRequested, this, [this] { m_connection.close(); });
+    connect(&m_reg, &TfrmReg::finished, this, &PupilProgram::ended);
+    connect(&m_connection, &Connection::socketError, this, [this](int code, const QString &) {
+        m_reg.setEnabled(true);
+        m_reg.showStatus(LangText(QStringLiteral("msgErrorSock"), QStringLiteral("Ошибка сокета")) +
+                         QStringLiteral(" (%1)").arg(code));
+    });
+
+    m_test.onProgress = [this](int answered, int total) { m_connection.session().sendProgress(answered, total); };
+    m_test.onSendResult = [this](const QString &path) {
+        ui::guarded(&m_test, [&] { m_connection.session().sendResult(path); });
+    };
+    m_test.onOptions = [this] { m_reg.openColoursFromTest(); };
+    m_test.onAbout = [this] { m_about.popUp(); };
+    // Leaving the test ends the connection; its end closes the program the usual way.
+    m_test.onLeave = [this] { m_connection.close(); };
+    connect(&m_test, &TfrmTest::finished, this, [this](const FinalResult &r) { m_final = r; });
+    // Closing the result window ends the connection, and with it the program.
+    connect(&m_result, &TfrmResult::closed, this, [this] {
+        if (!m_ended)
+            m_connection.close();
+    });
+}
+
+void PupilProgram::status(const QString &text)
+{
+    m_reg.showStatus(text);
+}
+
+void PupilProgram::downloadProgress(int percent)
+{
+    m_reg.showProgress(percent);
+}
+
+void PupilProgram::testStarted(const TTest &test, const wire::TestHeader &header)
+{
+    ui::guarded(&m_reg, [&] {
+        m_test.setColours(m_reg.colors());
+        m_test.start(test, header, m_reg.firstName(), m_reg.surname());
+        m_reg.hide();
+    });
+}
+
+void PupilProgram::resultStored()
+{
+    m_result.setDelivered(true);
+    if (!m_final || !m_test.run())
+        return;
+    m_test.hide();
+    m_result.showResult(*m_final, *m_test.run(), m_reg.colors(), m_test.resultPath());
+}
+
+void PupilProgram::uploadRefused()
+{
+    m_test.uploadRefused();
+}
+
+void PupilProgram::connectionEnded(bool)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_test.hide();
+    m_reg.connectionEnded();
+    // The result window deletes the result file on closing only once the server has it.
+    if (m_result.isVisible())
+        m_result.close();
+}
+
+} // namespace client
