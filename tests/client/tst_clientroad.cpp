@@ -6,11 +6,9 @@
 #include "shared/results.h"
 #include "shared/textfile.h"
 
-#include <QProcess>
-#include <QTcpServer>
-#include <QtTest>
+#include "../support/headless.h"
 
-#include <csignal>
+#include <QtTest>
 
 using namespace client;
 
@@ -65,20 +63,11 @@ void TstClientRoad::pupilRunEndsFiledOnTheServer()
 {
     QTemporaryDir root;
     QTemporaryDir clientFolder;
-    QVERIFY(QProcess::execute(QStringLiteral(MAKEDEMO_PATH), {root.path()}) == 0);
-    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("Pupils")));
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
-
-    QProcess server;
-    server.start(QStringLiteral(TAVOLT_PATH),
-                 {QStringLiteral("--headless"), QStringLiteral("--root"), root.path(), QStringLiteral("--port"),
-                  QString::number(port), QStringLiteral("--load"), QStringLiteral("Информатика&&Основы HTML(1)")});
-    QVERIFY(server.waitForStarted());
-    QByteArray out;
-    QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput()).contains("Сервер открыт"), 10000);
+    QVERIFY(testserver::makeDemoRoot(QStringLiteral(MAKEDEMO_PATH), root.path()));
+    const quint16 port = testserver::freePort();
+    testserver::Headless server;
+    QVERIFY(
+        server.start(QStringLiteral(TAVOLT_PATH), root.path(), port, {QStringLiteral("Информатика&&Основы HTML(1)")}));
 
     Pupil pupil;
     pupil.folder = clientFolder.path();
@@ -108,13 +97,9 @@ void TstClientRoad::pupilRunEndsFiledOnTheServer()
 
     // The pupil leaves: the closing line reaches the server's log, and the server stops cleanly.
     connection.close();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (out += server.readAllStandardOutput()).contains("Участник выполнил тест или отключился -> Петров Иван;"),
-        5000);
-    QVERIFY(QString::fromUtf8(out).contains(QStringLiteral("Тест принят! Ученик -> Петров Иван;")));
-    ::kill(pid_t(server.processId()), SIGTERM);
-    QVERIFY(server.waitForFinished(5000));
-    QCOMPARE(server.exitCode(), 0);
+    QVERIFY(server.waitForLine(QStringLiteral("Участник выполнил тест или отключился -> Петров Иван;")));
+    QVERIFY(server.output().contains(QStringLiteral("Тест принят! Ученик -> Петров Иван;")));
+    QVERIFY(server.stop());
 }
 
 QTEST_GUILESS_MAIN(TstClientRoad)

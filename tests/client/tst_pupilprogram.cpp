@@ -7,13 +7,11 @@
 #include "shared/ui/controls.h"
 #include "shared/ui/dialogs.h"
 
-#include <QListWidget>
-#include <QProcess>
-#include <QPushButton>
-#include <QTcpServer>
-#include <QtTest>
+#include "../support/headless.h"
 
-#include <csignal>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
 
 using namespace client;
 
@@ -29,19 +27,11 @@ void TstPupilProgram::demoTestTakenInTheRealWindows()
 {
     QTemporaryDir root;
     QTemporaryDir folder;
-    QVERIFY(QProcess::execute(QStringLiteral(MAKEDEMO_PATH), {root.path()}) == 0);
-    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("Pupils")));
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
-    QProcess server;
-    server.start(QStringLiteral(TAVOLT_PATH),
-                 {QStringLiteral("--headless"), QStringLiteral("--root"), root.path(), QStringLiteral("--port"),
-                  QString::number(port), QStringLiteral("--load"), QStringLiteral("Информатика&&Основы HTML(1)")});
-    QVERIFY(server.waitForStarted());
-    QByteArray out;
-    QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput()).contains("Сервер открыт"), 10000);
+    QVERIFY(testserver::makeDemoRoot(QStringLiteral(MAKEDEMO_PATH), root.path()));
+    const quint16 port = testserver::freePort();
+    testserver::Headless server;
+    QVERIFY(
+        server.start(QStringLiteral(TAVOLT_PATH), root.path(), port, {QStringLiteral("Информатика&&Основы HTML(1)")}));
 
     textfile::writeLines(
         folder.filePath(QStringLiteral("config.ini")),
@@ -113,11 +103,8 @@ void TstPupilProgram::demoTestTakenInTheRealWindows()
         QVERIFY(ui::scripted::shown().last().startsWith(QStringLiteral("Switching-off from a server...")));
     }
     ui::scripted::end();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (out += server.readAllStandardOutput()).contains("Участник выполнил тест или отключился -> Петров Иван;"),
-        5000);
-    ::kill(pid_t(server.processId()), SIGTERM);
-    QVERIFY(server.waitForFinished(5000));
+    QVERIFY(server.waitForLine(QStringLiteral("Участник выполнил тест или отключился -> Петров Иван;")));
+    QVERIFY(server.stop());
 }
 
 QTEST_MAIN(TstPupilProgram)

@@ -3,33 +3,16 @@
 #include "shared/ini.h"
 #include "shared/usererror.h"
 
+#include "../support/bytes.h"
+
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 
+using testbytes::crlf;
+using testbytes::fileBytes;
+
 namespace {
-
-// The CP1251 bytes of the lines, each followed by CR LF.
-QByteArray crlf(const QStringList &lines)
-{
-    QByteArray out;
-    for (const QString &line : lines) {
-        qsizetype bad = -1;
-        out += cp1251::encode(line, &bad);
-        if (bad >= 0)
-            qFatal("test text outside CP1251: %s", qPrintable(line));
-        out += "\r\n";
-    }
-    return out;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot open " + path.toUtf8() + '>';
-    return file.readAll();
-}
 
 bool putBytes(const QString &path, const QByteArray &bytes)
 {

@@ -6,36 +6,20 @@
 #include "shared/textfile.h"
 #include "shared/usererror.h"
 
+#include "../support/bytes.h"
+
 #include <QtTest>
 
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
+using testbytes::crlf;
+using testbytes::fileBytes;
+
 namespace {
 
 const QString kData = QStringLiteral(TEST_DATA_DIR "/results/");
-
-QByteArray crlf(const QStringList &lines)
-{
-    QByteArray out;
-    for (const QString &line : lines) {
-        qsizetype bad = -1;
-        out += cp1251::encode(line, &bad);
-        if (bad >= 0)
-            qFatal("test text outside CP1251: %s", qPrintable(line));
-        out += "\r\n";
-    }
-    return out;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot open " + path.toUtf8() + '>';
-    return file.readAll();
-}
 
 bool putLines(const QString &path, const QStringList &lines)
 {
