@@ -3,11 +3,9 @@
 #include "cp1251.h"
 #include "usererror.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
-#include <QVariant>
 
 #include <algorithm>
 
@@ -26,20 +24,10 @@ struct State
     KeyObserver observer;
 };
 
-// One language state per process. The viewer library carries its own copy of this code, so the
-// first copy to run hangs its state on the application object and every copy uses that one.
 State &state()
 {
-    static State own;
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
-        return own;
-    static const char *const kProperty = "velorium.languageState";
-    const QVariant shared = app->property(kProperty);
-    if (shared.isValid())
-        return *reinterpret_cast<State *>(shared.value<quintptr>());
-    app->setProperty(kProperty, QVariant::fromValue(reinterpret_cast<quintptr>(&own)));
-    return own;
+    static State s;
+    return s;
 }
 
 void observe(const QString &key)
