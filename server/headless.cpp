@@ -119,16 +119,12 @@ void Headless::addRow(const MonitorRow &row)
 
 std::optional<MonitorRow> Headless::rowOf(quint64 connection) const
 {
-    const qsizetype i = rowIndexOf(m_rows, connection);
-    return i < 0 ? std::nullopt : std::optional<MonitorRow>(m_rows[i]);
+    return server::rowOf(m_rows, connection);
 }
 
 void Headless::setProgress(quint64 connection, const QString &progress, bool done)
 {
-    if (const qsizetype i = rowIndexOf(m_rows, connection); i >= 0) {
-        m_rows[i].progress = progress;
-        m_rows[i].done = done;
-    }
+    setRowProgress(m_rows, connection, progress, done);
 }
 
 void Headless::progressChanged()

@@ -502,17 +502,13 @@ void TForm1::addRow(const MonitorRow &row)
 
 std::optional<MonitorRow> TForm1::rowOf(quint64 connection) const
 {
-    const qsizetype i = rowIndexOf(m_rows, connection);
-    return i < 0 ? std::nullopt : std::optional<MonitorRow>(m_rows[i]);
+    return server::rowOf(m_rows, connection);
 }
 
 void TForm1::setProgress(quint64 connection, const QString &progress, bool done)
 {
-    if (const qsizetype i = rowIndexOf(m_rows, connection); i >= 0) {
-        m_rows[i].progress = progress;
-        m_rows[i].done = done;
+    if (const qsizetype i = setRowProgress(m_rows, connection, progress, done); i >= 0)
         refreshRow(int(i));
-    }
 }
 
 void TForm1::updateRow(int index, const MonitorRow &row)

@@ -10,6 +10,22 @@ qsizetype rowIndexOf(const QList<MonitorRow> &rows, quint64 connection)
     return -1;
 }
 
+std::optional<MonitorRow> rowOf(const QList<MonitorRow> &rows, quint64 connection)
+{
+    const qsizetype i = rowIndexOf(rows, connection);
+    return i < 0 ? std::nullopt : std::optional<MonitorRow>(rows[i]);
+}
+
+qsizetype setRowProgress(QList<MonitorRow> &rows, quint64 connection, const QString &progress, bool done)
+{
+    const qsizetype i = rowIndexOf(rows, connection);
+    if (i >= 0) {
+        rows[i].progress = progress;
+        rows[i].done = done;
+    }
+    return i;
+}
+
 Completion overallCompletion(const QList<MonitorRow> &rows,
                              const std::function<int(const QString &variant)> &questionCount)
 {

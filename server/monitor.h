@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace server {
 
@@ -27,6 +28,10 @@ constexpr int kMonitorColumns = 7;
 
 // The newest row of a connection in the list, or -1.
 qsizetype rowIndexOf(const QList<MonitorRow> &rows, quint64 connection);
+
+// The newest row of a connection, and setting its progress; both do nothing without such a row.
+std::optional<MonitorRow> rowOf(const QList<MonitorRow> &rows, quint64 connection);
+qsizetype setRowProgress(QList<MonitorRow> &rows, quint64 connection, const QString &progress, bool done);
 
 struct Completion
 {

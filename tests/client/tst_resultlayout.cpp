@@ -2,6 +2,8 @@
 // toggle's placements and the answer-detail layout for each kind.
 #include "client/resultlayout.h"
 
+#include "../support/drawop.h"
+
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -9,18 +11,6 @@ using namespace client;
 
 Q_DECLARE_METATYPE(client::AnswerKind)
 Q_DECLARE_METATYPE(client::DrawOp)
-
-namespace client {
-char *toString(const DrawOp &op)
-{
-    QString text = QString::number(int(op.kind));
-    for (const QPoint &p : op.points)
-        text += u" (%1, %2)"_s.arg(p.x()).arg(p.y());
-    if (op.pen)
-        text += u" pen %1"_s.arg(*op.pen, 6, 16, QChar(u'0'));
-    return qstrdup(text.toUtf8().constData());
-}
-} // namespace client
 
 class ResultLayoutTest : public QObject
 {

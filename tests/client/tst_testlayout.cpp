@@ -2,6 +2,8 @@
 // the painted decoration's key points, the time bar's bands, and the question, send and idle timers.
 #include "client/testlayout.h"
 
+#include "../support/drawop.h"
+
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -36,20 +38,6 @@ QList<DrawOp> opsOfKind(const QList<DrawOp> &ops, DrawOp::Kind kind)
 const SchemeColors kBlue{0xFFE1C4, 0xFFD8B0, 0xFFB66C, 0xFFA74F, 0xFF8811};
 
 } // namespace
-
-namespace client {
-char *toString(const DrawOp &op)
-{
-    QString text = QString::number(int(op.kind));
-    for (const QPoint &p : op.points)
-        text += u" (%1, %2)"_s.arg(p.x()).arg(p.y());
-    if (op.pen)
-        text += u" pen %1"_s.arg(*op.pen, 6, 16, QChar(u'0'));
-    if (op.brush)
-        text += u" brush %1"_s.arg(*op.brush, 6, 16, QChar(u'0'));
-    return qstrdup(text.toUtf8().constData());
-}
-} // namespace client
 
 class TestLayoutTest : public QObject
 {

@@ -6,6 +6,8 @@
 #include "shared/results.h"
 #include "shared/textfile.h"
 
+#include "../support/lockholder.h"
+
 #include <QtTest>
 
 #include <cstdio>
@@ -354,20 +356,7 @@ void TstIntake::lockedRecordIsNotTouched()
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    // Another program holding a record's lock until its input is closed.
-    if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0) {
-        const results::RecordLock lock(QString::fromLocal8Bit(argv[2]));
-        std::fputs("locked\n", stdout);
-        std::fflush(stdout);
-        char buffer[8];
-        while (std::fgets(buffer, sizeof buffer, stdin))
-            ;
-        return 0;
-    }
-    TstIntake test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return lockholder::main<TstIntake>(argc, argv);
 }
 
 #include "tst_intake.moc"

@@ -8,6 +8,8 @@
 
 #include "../support/bytes.h"
 
+#include "../support/lockholder.h"
+
 #include <QtTest>
 
 #include <cstdio>
@@ -663,19 +665,7 @@ void TstResults::lockHeldByAnotherProcess()
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0) {
-        const results::RecordLock lock(QString::fromLocal8Bit(argv[2]));
-        std::fputs("locked\n", stdout);
-        std::fflush(stdout);
-        char buffer[8];
-        while (std::fgets(buffer, sizeof buffer, stdin))
-            ;
-        return 0;
-    }
-    TstResults test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return lockholder::main<TstResults>(argc, argv);
 }
 
 #include "tst_results.moc"
