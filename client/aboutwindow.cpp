@@ -1,9 +1,9 @@
 #include "aboutwindow.h"
 
-#include "client/drawplayer.h"
 #include "client/testlayout.h"
 #include "shared/lang.h"
 #include "shared/ui/controls.h"
+#include "shared/ui/drawplayer.h"
 #include "shared/ui/llang.h"
 
 #include <QEvent>
@@ -66,9 +66,9 @@ bool TfrmAbout::event(QEvent *event)
 void TfrmAbout::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const TColor buttonFace = fromQColor(palette().color(QPalette::Button));
+    const TColor buttonFace = draw::fromQColor(palette().color(QPalette::Button));
     for (const Band &band : gradientFill(rect(), buttonFace, 0xFFFFFF, 0))
-        painter.fillRect(band.rect, toQColor(band.colour));
+        painter.fillRect(band.rect, draw::toQColor(band.colour));
 }
 
 } // namespace client

@@ -1,9 +1,9 @@
 #include "answerwindow.h"
 
-#include "client/drawplayer.h"
 #include "shared/cp1251.h"
 #include "shared/textfile.h"
 #include "shared/ui/controls.h"
+#include "shared/ui/drawplayer.h"
 #include "shared/ui/llang.h"
 
 #include <QDir>
@@ -59,7 +59,7 @@ TfrmARes::TfrmARes(const QString &clientFolder, QWidget *parent)
     setMinimumSize(kAnswerDetailMinimumSize);
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, toQColor(kResultWindowColour));
+    p.setColor(QPalette::Window, draw::toQColor(kResultWindowColour));
     setPalette(p);
 
     txtVpr = ui::named(new PageBrowser(this), QStringLiteral("txtVpr"));

@@ -2,34 +2,6 @@
 
 namespace client {
 
-QList<DrawOp> resultBar(int percent)
-{
-    const int R = qBound(0, percent, 100);
-    const int W = kResultBarSize.width();
-    const int H = kResultBarSize.height();
-    const int split = 3 * R - 1;
-    QList<DrawOp> ops{DrawOp::rectangle({0, 0}, {W, H}, kBarFrame, kBarInside)};
-    if (split > 1)
-        ops.append(DrawOp::rectangle({1, 1}, {split, H - 1}, kBarRight, kBarRight));
-    if (split < W - 1)
-        ops.append(DrawOp::rectangle({qMax(split, 1), 1}, {W - 1, H - 1}, kBarWrong, kBarWrong));
-    return ops;
-}
-
-int rightLabelLeft(int clientWidth, int labelWidth)
-{
-    return clientWidth - labelWidth - 8;
-}
-
-ResultListPlacement resultListPlacement(bool collapsed, int listHeight)
-{
-    if (collapsed)
-        return {true, QStringLiteral("frmResultbtnAdvO"), QStringLiteral("Подробно"), 112, 80, 145};
-    constexpr int listTop = 72;
-    return {false,   QStringLiteral("frmResultbtnAdvC"), QStringLiteral("Кратко"),
-            listTop, listTop + listHeight + 8,           394};
-}
-
 AnswerDetailLayout layoutAnswerDetail(QSize client, AnswerKind kind, const AnswerDetailSizes &sizes)
 {
     const int W = client.width();

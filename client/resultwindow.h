@@ -5,6 +5,7 @@
 #include "client/resultlayout.h"
 #include "client/testlayout.h"
 #include "client/testrun.h"
+#include "shared/ui/resultview.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,45 +13,18 @@
 
 #include <optional>
 
-class QLabel;
-class QTreeWidgetItem;
-
 namespace ui {
-class Button;
-class Label;
 class Recaptioner;
-class ReportList;
 } // namespace ui
 
 namespace client {
 
 class TfrmARes;
 
-// picRes: the result bar of a percentage.
-class ResultBar : public QWidget
+class TfrmResult : public ui::ResultWindow
 {
     Q_OBJECT
 public:
-    explicit ResultBar(QWidget *parent = nullptr);
-
-    int percent() const { return m_percent; }
-    void setPercent(int percent);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    int m_percent = 0;
-};
-
-class TfrmResult : public QWidget
-{
-    Q_OBJECT
-public:
-    // The toggle's window heights are outer heights; this much of them is the dialog's caption and frame.
-    static constexpr int kFrameAllowance = 34;
-    static constexpr int kClientWidth = 326;
-
     // clientFolder: the program's folder; the answer-detail window writes its page there.
     explicit TfrmResult(const QString &clientFolder, QWidget *parent = nullptr);
 
@@ -71,29 +45,15 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
 
-private:
-    void btnAdvClick();
-    void lstResDblClick(QTreeWidgetItem *item);
-    void applyPlacement(const ResultListPlacement &placement, const QString &caption);
-    void showPercentages(const QString &rightText, const QString &wrongText);
+    void questionChosen(int row) override;
 
+private:
     QString m_folder;
     QString m_resultPath;
     bool m_delivered = false;
     bool m_closed = false;
-    int m_percent = 0;
     QStringList m_answerRecords;
     std::optional<TestRun> m_run;
-    ResultListToggle m_toggle;
-
-    ui::Label *lblT;
-    ui::Label *lblF;
-    ResultBar *picRes;
-    ui::Label *Label2;
-    ui::Label *lblE;
-    ui::Button *btnOK;
-    ui::Button *btnAdv;
-    ui::ReportList *lstRes;
     TfrmARes *frmARes = nullptr;
 };
 

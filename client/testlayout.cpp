@@ -86,7 +86,7 @@ QPoint centredPanel(QSize client, QSize panel)
     return {client.width() / 2 - panel.width() / 2, client.height() / 2 - panel.height() / 2};
 }
 
-QList<DrawOp> paintTestWindow(QSize client, const TestLayout &layout, const SchemeColors &colours)
+QList<draw::DrawOp> paintTestWindow(QSize client, const TestLayout &layout, const SchemeColors &colours)
 {
     const auto [c0, c1, c2, c3, c4] = colours;
     const int W = client.width();
@@ -106,16 +106,16 @@ QList<DrawOp> paintTestWindow(QSize client, const TestLayout &layout, const Sche
     const int Pw = layout.picAbout.width();
     const int F = H - layout.lblHelp.height();
 
-    QList<DrawOp> ops;
+    QList<draw::DrawOp> ops;
     const auto line = [&ops](int x1, int y1, int x2, int y2, TColor pen) {
-        ops.append(DrawOp::line({x1, y1}, {x2, y2}, pen));
+        ops.append(draw::DrawOp::line({x1, y1}, {x2, y2}, pen));
     };
 
-    ops.append(DrawOp::fill({0, 0}, {W, H}, c1));
+    ops.append(draw::DrawOp::fill({0, 0}, {W, H}, c1));
 
-    ops.append(DrawOp::rectangle({0, 0}, {W, H}, c4));
-    ops.append(DrawOp::rectangle({1, 1}, {W - 1, H - 1}, c2));
-    ops.append(DrawOp::rectangle({2, 2}, {W - 2, H - 2}, c3));
+    ops.append(draw::DrawOp::rectangle({0, 0}, {W, H}, c4));
+    ops.append(draw::DrawOp::rectangle({1, 1}, {W - 1, H - 1}, c2));
+    ops.append(draw::DrawOp::rectangle({2, 2}, {W - 2, H - 2}, c3));
 
     // Caption strip, stepping down to the window buttons.
     line(2, 21, W - 71, 21, c3);
@@ -135,8 +135,8 @@ QList<DrawOp> paintTestWindow(QSize client, const TestLayout &layout, const Sche
     line(W - 64, 31, W - 82, 49, c2);
     line(W - 65, 31, W - 82, 48, c3);
 
-    ops.append(
-        DrawOp::polygon({{3, 28}, {3, 23}, {W - 72, 23}, {W - 65, 30}, {W - 82, 47}, {Q + 26, 47}, {Q + 7, 28}}, c0));
+    ops.append(draw::DrawOp::polygon(
+        {{3, 28}, {3, 23}, {W - 72, 23}, {W - 65, 30}, {W - 82, 47}, {Q + 26, 47}, {Q + 7, 28}}, c0));
 
     // Below the question: the counter's tab on the right, the answer heading's tab on the left.
     line(2, V, W - 2, V, c3);
@@ -166,36 +166,36 @@ QList<DrawOp> paintTestWindow(QSize client, const TestLayout &layout, const Sche
     line(K + 5, D - 1, K + 21, L + 1, c2);
     line(K + 5, D, K + 23, L, c3);
 
-    ops.append(DrawOp::polygon({{3, V + 2},
-                                {3, V + 2},
-                                {A - 21, V + 2},
-                                {A - 3, B + 2},
-                                {W - 4, B + 2},
-                                {W - 4, B + 7},
-                                {N + 23, B + 7},
-                                {N + 4, T - 2},
-                                {3, T - 2}},
-                               c0));
-    ops.append(DrawOp::polygon({{3, D + 2},
-                                {K + 4, D + 2},
-                                {K + 22, L + 2},
-                                {W - 4, L + 2},
-                                {W - 4, L + 13},
-                                {P - 1, L + 13},
-                                {P - 13, F - 5},
-                                {3, F - 5}},
-                               c0));
+    ops.append(draw::DrawOp::polygon({{3, V + 2},
+                                      {3, V + 2},
+                                      {A - 21, V + 2},
+                                      {A - 3, B + 2},
+                                      {W - 4, B + 2},
+                                      {W - 4, B + 7},
+                                      {N + 23, B + 7},
+                                      {N + 4, T - 2},
+                                      {3, T - 2}},
+                                     c0));
+    ops.append(draw::DrawOp::polygon({{3, D + 2},
+                                      {K + 4, D + 2},
+                                      {K + 22, L + 2},
+                                      {W - 4, L + 2},
+                                      {W - 4, L + 13},
+                                      {P - 1, L + 13},
+                                      {P - 13, F - 5},
+                                      {3, F - 5}},
+                                     c0));
     return ops;
 }
 
 QList<Band> gradientFill(QRect area, TColor top, TColor bottom, int firstBand)
 {
     const int height = area.height();
-    const auto channel = [](int from, int to, int n) { return from + mulDiv(n, to - from, 255); };
+    const auto channel = [](int from, int to, int n) { return from + draw::mulDiv(n, to - from, 255); };
     QList<Band> bands;
     for (int n = qMax(firstBand, 0); n <= 255; ++n) {
-        const int y0 = mulDiv(n, height, 256);
-        const int y1 = mulDiv(n + 1, height, 256);
+        const int y0 = draw::mulDiv(n, height, 256);
+        const int y1 = draw::mulDiv(n + 1, height, 256);
         if (y1 <= y0)
             continue;
         const TColor colour = config::rgb(channel(config::red(top), config::red(bottom), n),
@@ -211,12 +211,13 @@ int timeBarFirstBand(int elapsed)
     return TTest::RoundPercent(Fixed4::fromUnits(qint64(qBound(0, elapsed, 100)) * 25600));
 }
 
-QList<DrawOp> timeBar(QRect area, int elapsed, TColor colour0)
+QList<draw::DrawOp> timeBar(QRect area, int elapsed, TColor colour0)
 {
-    QList<DrawOp> ops{DrawOp::fill(area.topLeft(), area.topLeft() + QPoint(area.width(), area.height()), colour0)};
+    QList<draw::DrawOp> ops{
+        draw::DrawOp::fill(area.topLeft(), area.topLeft() + QPoint(area.width(), area.height()), colour0)};
     for (const Band &band : gradientFill(area, kTimeBarTop, kTimeBarBottom, timeBarFirstBand(elapsed))) {
         const QRect &r = band.rect;
-        ops.append(DrawOp::fill(r.topLeft(), r.topLeft() + QPoint(r.width(), r.height()), band.colour));
+        ops.append(draw::DrawOp::fill(r.topLeft(), r.topLeft() + QPoint(r.width(), r.height()), band.colour));
     }
     return ops;
 }

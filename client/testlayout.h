@@ -2,9 +2,9 @@
 // and the time bar as drawing steps, the question, send and idle-picture timers, and the picture names.
 #pragma once
 
-#include "client/drawing.h"
 #include "client/testrun.h"
 #include "shared/config.h"
+#include "shared/drawing.h"
 #include "shared/ttest.h"
 
 #include <QRect>
@@ -58,7 +58,7 @@ QPoint centredPanel(QSize client, QSize panel);
 
 // The window's own frame, caption strip, heading tabs and bands, in drawing order, starting with the
 // window colour over the whole client area.
-QList<DrawOp> paintTestWindow(QSize client, const TestLayout &layout, const SchemeColors &colours);
+QList<draw::DrawOp> paintTestWindow(QSize client, const TestLayout &layout, const SchemeColors &colours);
 
 // The time bar's gradient: one full-width strip per band n = firstBand .. 255 of `area`, coloured from
 // `top` to `bottom`. Strips that round to no height are left out.
@@ -77,7 +77,7 @@ inline constexpr TColor kTimeBarBottom = 0x0000FF; // red
 // The first band still shown when `elapsed` percent of the time has passed: RoundPercent(elapsed × 2.56).
 int timeBarFirstBand(int elapsed);
 // The whole time bar: colour 0 over the paint box, then what is left of the gradient.
-QList<DrawOp> timeBar(QRect area, int elapsed, TColor colour0);
+QList<draw::DrawOp> timeBar(QRect area, int elapsed, TColor colour0);
 
 inline constexpr TColor kTimeYellow = 0x00FFFF;
 inline constexpr TColor kTimeRed = 0x0000FF;

@@ -1,6 +1,5 @@
 #include "testwindow.h"
 
-#include "client/drawplayer.h"
 #include "client/pictures.h"
 #include "client/regwindow.h"
 #include "shared/cp1251.h"
@@ -9,6 +8,7 @@
 #include "shared/textfile.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/dialogs.h"
+#include "shared/ui/drawplayer.h"
 #include "shared/ui/llang.h"
 
 #include <QDir>
@@ -35,15 +35,15 @@ constexpr QSize kSendPanelSize{380, 72};
 void setTextColour(QWidget *widget, TColor colour)
 {
     QPalette p = widget->palette();
-    p.setColor(QPalette::WindowText, toQColor(colour));
-    p.setColor(QPalette::Text, toQColor(colour));
+    p.setColor(QPalette::WindowText, draw::toQColor(colour));
+    p.setColor(QPalette::Text, draw::toQColor(colour));
     widget->setPalette(p);
 }
 
 void setBaseColour(QWidget *widget, TColor colour)
 {
     QPalette p = widget->palette();
-    p.setColor(QPalette::Base, toQColor(colour));
+    p.setColor(QPalette::Base, draw::toQColor(colour));
     widget->setPalette(p);
 }
 
@@ -86,7 +86,7 @@ void TimeBar::setElapsed(int elapsed, TColor colour0)
 void TimeBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    playDrawing(p, timeBar(rect(), m_elapsed, m_colour0));
+    draw::playDrawing(p, timeBar(rect(), m_elapsed, m_colour0));
 }
 
 TfrmTest::TfrmTest(const QString &clientFolder, QWidget *parent)
@@ -450,7 +450,7 @@ void TfrmTest::resizeEvent(QResizeEvent *event)
 void TfrmTest::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    playDrawing(p, paintTestWindow(size(), m_layout, m_colours));
+    draw::playDrawing(p, paintTestWindow(size(), m_layout, m_colours));
 }
 
 void TfrmTest::mouseMoveEvent(QMouseEvent *event)

@@ -15,6 +15,12 @@ namespace orlam {
 ORLAM_EXPORT void ViewTest(const QString &testPath, const QString &mode, const QString &title,
                            const QString &questionWord, qint32 questionIndex);
 
+// The viewer takes texts of at most 255 characters: a caller cuts longer ones to that.
+inline QString viewerText(const QString &text)
+{
+    return text.left(255);
+}
+
 // Shows the modal about box. identity is "<tag># - <program name>", e.g. "server# - Сервер".
 ORLAM_EXPORT void VAbout(const QString &identity);
 

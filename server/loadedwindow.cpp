@@ -14,12 +14,6 @@
 namespace server {
 namespace {
 
-// The viewer takes texts of at most 255 characters.
-QString cut(const QString &text)
-{
-    return text.left(255);
-}
-
 QString noSelection()
 {
     return LangText(QStringLiteral("selitem"), QStringLiteral("Выделите тест в списке!"));
@@ -96,7 +90,7 @@ void TfrmLLT::btnVTClick()
         return;
     }
     const LoadedTest &test = m_loaded.entries().at(s);
-    orlam::ViewTest(cut(test.path), QStringLiteral("view#"), cut(test.display), QString(), 0);
+    orlam::ViewTest(orlam::viewerText(test.path), QStringLiteral("view#"), orlam::viewerText(test.display), QString(), 0);
 }
 
 void TfrmLLT::btnClsTClick()

@@ -1,4 +1,5 @@
 // Tavolt: the teacher's server, with its window or, given --headless, without one.
+#include "adjustwindow.h"
 #include "headless.h"
 #include "mainwindow.h"
 
@@ -29,6 +30,12 @@ int main(int argc, char *argv[])
     const QString root = QCoreApplication::applicationDirPath();
     lang::setLanguageFolder(root);
     ui::guarded(nullptr, [&] { lang::setCurrentLanguage(config::RootConfig(root).language()); });
+
+    // A new installation is set up before the main window opens its socket with those settings.
+    if (server::Tfrmadjust::needed(root)) {
+        server::Tfrmadjust setup(root);
+        setup.exec();
+    }
 
     server::TForm1 form(root);
     form.show();

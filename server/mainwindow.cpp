@@ -4,8 +4,10 @@
 #include "loadedwindow.h"
 #include "markpage.h"
 #include "opentest.h"
+#include "reviewwindow.h"
 #include "tcpserving.h"
 #include "updates.h"
+#include "updatewindow.h"
 
 #include "orlam/orlam.h"
 #include "shared/lang.h"
@@ -83,6 +85,8 @@ TForm1::TForm1(const QString &root, QWidget *parent)
     addRecaptioner([this](ui::Recaptioner &r) {
         m_llt->LLang(r);
         m_openTest->LLang(r);
+        for (TfrmResult *review : findChildren<TfrmResult *>(Qt::FindDirectChildrenOnly))
+            review->LLang(r);
     });
     buildMenus();
     buildToolBar();
@@ -286,8 +290,8 @@ void TForm1::buildMenus()
     connect(mnuParam, &QAction::triggered, this, &TForm1::mnuParamClick);
     auto *mnuupd = menuItem(this, QStringLiteral("mnuupd"), QStringLiteral("Проверить обновление"));
     service->addAction(mnuupd);
-    // The update check arrives with its own window.
-    mnuupd->setEnabled(false);
+    auto *frmUpd = new TfrmUpd(m_root, this);
+    connect(mnuupd, &QAction::triggered, frmUpd, &QDialog::open);
 
     QMenu *help = addMenu(QStringLiteral("mnuQuestion"), QStringLiteral("Помощь"));
     auto *mnuHelp = menuItem(this, QStringLiteral("mnuHelp"), QStringLiteral("Справка"), QKeySequence(Qt::Key_F1));
@@ -319,7 +323,7 @@ void TForm1::buildToolBar()
     auto *tbSR =
         add(QStringLiteral("tbSR"), QStyle::SP_FileDialogDetailedView, QStringLiteral("Результаты ученика"),
             QStringLiteral("HintResView"), QStringLiteral("Посмотреть результаты ученика, выделенного в списке"));
-    tbSR->setEnabled(false); // result review arrives with the result window
+    connect(tbSR, &QToolButton::clicked, this, &TForm1::tbSRClick);
     bar->addSeparator();
     auto *tbET =
         add(QStringLiteral("tbET"), QStyle::SP_FileDialogContentsView, QStringLiteral("Запустить \"Редактор тестов\""),
@@ -585,6 +589,25 @@ void TForm1::mnuClUsClick()
         row.firstName + u';');
     m_rows.removeAt(index);
     delete lstMon->takeTopLevelItem(index);
+}
+
+void TForm1::tbSRClick()
+{
+    QTreeWidgetItem *item = lstMon->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    const MonitorRow row = m_rows[lstMon->indexOfTopLevelItem(item)];
+    if (!row.done) {
+        ui::error(this, LangText(QStringLiteral("msgNoBeginT"),
+                                 QStringLiteral("Данный участник ещё не выполнил тестирование!")));
+        return;
+    }
+    ui::guarded(this, [&] {
+        const Review review = reviewResult(m_root, row, m_recordDate);
+        auto *window = new TfrmResult([this] { return m_questionWord; }, this);
+        window->shareToggle(&m_resultToggle);
+        window->showReview(review);
+    });
 }
 
 void TForm1::mnuParamClick()

@@ -8,6 +8,7 @@
 
 #include "shared/config.h"
 #include "shared/markscale.h"
+#include "shared/ui/resultview.h"
 
 #include <QMainWindow>
 
@@ -90,6 +91,7 @@ public:
     void mnuLTClick();
     void btnclearClick();
     void mnuClUsClick();
+    void tbSRClick();
     void mnuParamClick();
     void btnOKClick();
     void mnuLogClick(bool shown);
@@ -141,6 +143,8 @@ private:
     std::function<void(quint64)> m_closeConnection;
     QList<std::function<void(ui::Recaptioner &)>> m_otherWindows;
     QHash<QObject *, QPair<QString, QString>> m_hints;
+    // "Подробно" / "Кратко" as the teacher last left it, for every review.
+    ui::ResultListToggle m_resultToggle;
 
     ui::ReportList *lstMon;
     QListWidget *txtLog;

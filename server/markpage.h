@@ -27,12 +27,14 @@ public:
     // has been chosen.
     MarkScale scale() const;
 
+    // "Принять": evenly spread bounds for the mark count in the spin box; mark 1 is chosen.
+    void btnokballClick();
+
 signals:
     void helpRequested();
 
 private:
     void lstballClick(int row);
-    void btnokballClick();
     void showChosen();
 
     ScaleEditor m_editor;

@@ -114,6 +114,11 @@ int RootConfig::serverPort() const
     return readPort(m_ini, QStringLiteral("server"), QStringLiteral("port"));
 }
 
+QString RootConfig::serverPortText() const
+{
+    return m_ini.read(QStringLiteral("server"), QStringLiteral("port"));
+}
+
 void RootConfig::setServerPort(int port)
 {
     m_ini.write(QStringLiteral("server"), QStringLiteral("port"), QString::number(port));
@@ -192,6 +197,17 @@ void RootConfig::setInstalledVersion(Unit unit, const QString &version)
 void RootConfig::setInstalledVersion(const QString &key, const QString &version)
 {
     m_ini.write(kVer, key, version);
+}
+
+QString RootConfig::updateUrl() const
+{
+    const QString address = m_ini.read(QStringLiteral("update"), QStringLiteral("url")).trimmed();
+    return address.isEmpty() ? QStringLiteral("https://velorium.example/update/") : address;
+}
+
+void RootConfig::setUpdateUrl(const QString &address)
+{
+    m_ini.write(QStringLiteral("update"), QStringLiteral("url"), address);
 }
 
 QString ClientConfig::host() const

@@ -48,6 +48,7 @@ public:
 
     // [server] port, 1001. Throws UserError naming the file and key when it is no port number.
     int serverPort() const;
+    QString serverPortText() const; // as stored, empty when missing
     void setServerPort(int port);
 
     bool showLog() const; // [view] Log, "1"
@@ -70,6 +71,11 @@ public:
     void setInstalledVersion(Unit unit, const QString &version);
     // Any [ver] key, as an update names its files.
     void setInstalledVersion(const QString &key, const QString &version);
+
+    // [update] url: the update server's folder that holds the information file iupd.ini,
+    // "https://velorium.example/update/" when missing or empty.
+    QString updateUrl() const;
+    void setUpdateUrl(const QString &address);
 
 private:
     IniFile m_ini;

@@ -1,9 +1,10 @@
 // Tests of the test window's pictures and of drawing steps played onto an image: recolouring for each
 // scheme, a missing or broken picture, the generated pic folder, and the pixels the canvas rules give.
-#include "client/drawplayer.h"
 #include "client/pictures.h"
 #include "client/regwindow.h"
 #include "client/resultlayout.h"
+#include "shared/ui/drawplayer.h"
+#include "shared/ui/resultview.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -17,15 +18,15 @@ namespace {
 
 TColor at(const QImage &image, int x, int y)
 {
-    return fromQColor(image.pixelColor(x, y));
+    return draw::fromQColor(image.pixelColor(x, y));
 }
 
-QImage played(QSize size, const QList<DrawOp> &ops)
+QImage played(QSize size, const QList<draw::DrawOp> &ops)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::magenta);
     QPainter painter(&image);
-    playDrawing(painter, ops);
+    draw::playDrawing(painter, ops);
     return image;
 }
 
@@ -82,7 +83,7 @@ void PicturesTest::recolour()
     QImage picture(6, 2, QImage::Format_RGB32);
     for (int x = 0; x < 6; ++x)
         for (int y = 0; y < 2; ++y)
-            picture.setPixelColor(x, y, toQColor(source[x]));
+            picture.setPixelColor(x, y, draw::toQColor(source[x]));
     QVERIFY(picture.save(picturePath(folder.path(), Picture::picTF), "BMP"));
 
     const QImage loaded = loadPicture(folder.path(), Picture::picTF, TfrmReg::schemeColors(scheme));
@@ -120,17 +121,17 @@ void PicturesTest::windowButtonHalves()
 {
     QImage picture(kWindowButtonPictureSize, QImage::Format_RGB32);
     picture.fill(Qt::white);
-    picture.setPixelColor(3, 4, toQColor(kPictureBlue4));
-    picture.setPixelColor(24 + 5, 6, toQColor(kPictureBlue2));
+    picture.setPixelColor(3, 4, draw::toQColor(kPictureBlue4));
+    picture.setPixelColor(24 + 5, 6, draw::toQColor(kPictureBlue2));
 
     const QImage normal = windowButtonHalf(picture, false);
     const QImage hover = windowButtonHalf(picture, true);
     QCOMPARE(normal.size(), QSize(24, 21));
     QCOMPARE(hover.size(), QSize(24, 21));
     QCOMPARE(qAlpha(normal.pixel(0, 0)), 0);
-    QCOMPARE(normal.pixelColor(3, 4), toQColor(kPictureBlue4));
+    QCOMPARE(normal.pixelColor(3, 4), draw::toQColor(kPictureBlue4));
     QCOMPARE(qAlpha(normal.pixel(5, 6)), 0);
-    QCOMPARE(hover.pixelColor(5, 6), toQColor(kPictureBlue2));
+    QCOMPARE(hover.pixelColor(5, 6), draw::toQColor(kPictureBlue2));
     QCOMPARE(qAlpha(hover.pixel(3, 4)), 0);
 }
 
@@ -173,9 +174,9 @@ void PicturesTest::generatedPictures()
 void PicturesTest::canvasRules()
 {
     // A line leaves out its end point; a rectangle stops before its bottom-right corner.
-    const QImage image =
-        played(QSize(12, 12), {DrawOp::line({1, 1}, {6, 1}, 0x0000FF), DrawOp::line({1, 3}, {5, 7}, 0x00FF00),
-                               DrawOp::rectangle({7, 7}, {11, 11}, 0xFF0000, 0xFFFFFF)});
+    const QImage image = played(QSize(12, 12), {draw::DrawOp::line({1, 1}, {6, 1}, 0x0000FF),
+                                                draw::DrawOp::line({1, 3}, {5, 7}, 0x00FF00),
+                                                draw::DrawOp::rectangle({7, 7}, {11, 11}, 0xFF0000, 0xFFFFFF)});
     QCOMPARE(at(image, 1, 1), TColor(0x0000FF));
     QCOMPARE(at(image, 5, 1), TColor(0x0000FF));
     QCOMPARE(at(image, 6, 1), TColor(0xFF00FF));
@@ -185,7 +186,7 @@ void PicturesTest::canvasRules()
     QCOMPARE(at(image, 10, 10), TColor(0xFF0000));
     QCOMPARE(at(image, 11, 11), TColor(0xFF00FF));
     QCOMPARE(at(image, 8, 8), TColor(0xFFFFFF));
-    QCOMPARE(linePixels({3, 3}, {0, 0}), (QList<QPoint>{{3, 3}, {2, 2}, {1, 1}}));
+    QCOMPARE(draw::linePixels({3, 3}, {0, 0}), (QList<QPoint>{{3, 3}, {2, 2}, {1, 1}}));
 }
 
 void PicturesTest::testWindowPixels()
@@ -222,14 +223,14 @@ void PicturesTest::resultBarPixels()
 {
     QFETCH(int, percent);
     QFETCH(int, lastLime);
-    const QImage bar = played(kResultBarSize, resultBar(percent));
+    const QImage bar = played(ui::kResultBarSize, ui::resultBar(percent));
     for (int x : {0, 299})
-        QCOMPARE(at(bar, x, 10), kBarFrame);
-    QCOMPARE(at(bar, 150, 0), kBarFrame);
-    QCOMPARE(at(bar, 150, 19), kBarFrame);
+        QCOMPARE(at(bar, x, 10), ui::kBarFrame);
+    QCOMPARE(at(bar, 150, 0), ui::kBarFrame);
+    QCOMPARE(at(bar, 150, 19), ui::kBarFrame);
     for (int x = 1; x < 299; ++x) {
-        QCOMPARE(at(bar, x, 1), x <= lastLime ? kBarRight : kBarWrong);
-        QCOMPARE(at(bar, x, 18), x <= lastLime ? kBarRight : kBarWrong);
+        QCOMPARE(at(bar, x, 1), x <= lastLime ? ui::kBarRight : ui::kBarWrong);
+        QCOMPARE(at(bar, x, 18), x <= lastLime ? ui::kBarRight : ui::kBarWrong);
     }
 }
 

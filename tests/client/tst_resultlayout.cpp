@@ -1,6 +1,7 @@
 // Tests of the result windows' geometry without a window: the result bar's rectangles, the list
 // toggle's placements and the answer-detail layout for each kind.
 #include "client/resultlayout.h"
+#include "shared/ui/resultview.h"
 
 #include "../support/drawop.h"
 
@@ -10,7 +11,7 @@ using namespace Qt::StringLiterals;
 using namespace client;
 
 Q_DECLARE_METATYPE(client::AnswerKind)
-Q_DECLARE_METATYPE(client::DrawOp)
+Q_DECLARE_METATYPE(draw::DrawOp)
 
 class ResultLayoutTest : public QObject
 {
@@ -26,33 +27,38 @@ private slots:
 void ResultLayoutTest::resultBar_data()
 {
     QTest::addColumn<int>("percent");
-    QTest::addColumn<QList<DrawOp>>("shares");
+    QTest::addColumn<QList<draw::DrawOp>>("shares");
 
-    const auto lime = [](int right) { return DrawOp::rectangle({1, 1}, {right, 19}, kBarRight, kBarRight); };
-    const auto red = [](int left) { return DrawOp::rectangle({left, 1}, {299, 19}, kBarWrong, kBarWrong); };
+    const auto lime = [](int right) {
+        return draw::DrawOp::rectangle({1, 1}, {right, 19}, ui::kBarRight, ui::kBarRight);
+    };
+    const auto red = [](int left) {
+        return draw::DrawOp::rectangle({left, 1}, {299, 19}, ui::kBarWrong, ui::kBarWrong);
+    };
     // 3 × 66 − 1 = 197: the lime share stops before x 197, where the red one starts.
-    QTest::newRow("66") << 66 << QList<DrawOp>{lime(197), red(197)};
-    QTest::newRow("1") << 1 << QList<DrawOp>{lime(2), red(2)};
-    QTest::newRow("99") << 99 << QList<DrawOp>{lime(296), red(296)};
+    QTest::newRow("66") << 66 << QList<draw::DrawOp>{lime(197), red(197)};
+    QTest::newRow("1") << 1 << QList<draw::DrawOp>{lime(2), red(2)};
+    QTest::newRow("99") << 99 << QList<draw::DrawOp>{lime(296), red(296)};
     // The edges: one share fills the inside, the frame stays whole.
-    QTest::newRow("0") << 0 << QList<DrawOp>{red(1)};
-    QTest::newRow("100") << 100 << QList<DrawOp>{lime(299)};
+    QTest::newRow("0") << 0 << QList<draw::DrawOp>{red(1)};
+    QTest::newRow("100") << 100 << QList<draw::DrawOp>{lime(299)};
 }
 
 void ResultLayoutTest::resultBar()
 {
     QFETCH(int, percent);
-    QFETCH(QList<DrawOp>, shares);
-    const QList<DrawOp> ops = client::resultBar(percent);
-    QCOMPARE(ops.value(0), DrawOp::rectangle({0, 0}, {300, 20}, kBarFrame, kBarInside));
+    QFETCH(QList<draw::DrawOp>, shares);
+    const QList<draw::DrawOp> ops = ui::resultBar(percent);
+    QCOMPARE(ops.value(0), draw::DrawOp::rectangle({0, 0}, {300, 20}, ui::kBarFrame, ui::kBarInside));
     QCOMPARE(ops.mid(1), shares);
 }
 
 void ResultLayoutTest::listToggle()
 {
-    ResultListToggle toggle;
-    const ResultListPlacement collapsed{true, u"frmResultbtnAdvO"_s, u"Подробно"_s, 112, 80, 145};
-    const ResultListPlacement expanded{false, u"frmResultbtnAdvC"_s, u"Кратко"_s, 72, 72 + kResultListHeight + 8, 394};
+    ui::ResultListToggle toggle;
+    const ui::ResultListPlacement collapsed{true, u"frmResultbtnAdvO"_s, u"Подробно"_s, 112, 80, 145};
+    const ui::ResultListPlacement expanded{false, u"frmResultbtnAdvC"_s,          u"Кратко"_s,
+                                           72,    72 + ui::kResultListHeight + 8, 394};
     QVERIFY(toggle.collapsed());
     QVERIFY(toggle.placement() == collapsed);
     QVERIFY(toggle.click() == expanded);
@@ -61,8 +67,8 @@ void ResultLayoutTest::listToggle()
 
     // With the list shown, the buttons keep the collapsed window's distance to its bottom edge.
     QCOMPARE(expanded.windowHeight - expanded.buttonsTop, collapsed.windowHeight - collapsed.buttonsTop);
-    QCOMPARE(resultListPlacement(false, 100).buttonsTop, 180);
-    QCOMPARE(rightLabelLeft(310, 120), 182);
+    QCOMPARE(ui::resultListPlacement(false, 100).buttonsTop, 180);
+    QCOMPARE(ui::rightLabelLeft(310, 120), 182);
 }
 
 void ResultLayoutTest::answerDetail_data()

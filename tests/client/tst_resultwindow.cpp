@@ -3,8 +3,9 @@
 // without the server's confirmation, and the about box.
 #include "client/aboutwindow.h"
 #include "client/answerwindow.h"
-#include "client/drawplayer.h"
 #include "client/resultwindow.h"
+#include "shared/ui/drawplayer.h"
+#include "shared/ui/resultview.h"
 
 #include "../support/translations.h"
 #include "shared/cp1251.h"
@@ -173,16 +174,16 @@ void TstResultWindow::figuresAndColour()
 
     // lblF stands right-aligned, 8 pixels from the right edge.
     const auto *lblF = child<QLabel>("lblF");
-    QCOMPARE(lblF->x(), rightLabelLeft(f->width(), lblF->width()));
+    QCOMPARE(lblF->x(), ui::rightLabelLeft(f->width(), lblF->width()));
     QCOMPARE(lblF->geometry().right(), f->width() - 9);
 
     // Colour 1 of the scheme replaces the built-in colour: the free corner below the labels shows it.
     const QImage window = f->grab().toImage();
-    QCOMPARE(window.pixelColor(2, child<QWidget>("picRes")->y() + 2), toQColor(kColours[1]));
+    QCOMPARE(window.pixelColor(2, child<QWidget>("picRes")->y() + 2), draw::toQColor(kColours[1]));
 
     // The bar at 66 %: lime up to x 196, red from x 197, inside the black frame.
     const QImage bar = child<QWidget>("picRes")->grab().toImage();
-    QCOMPARE(bar.size(), kResultBarSize);
+    QCOMPARE(bar.size(), ui::kResultBarSize);
     QCOMPARE(bar.pixelColor(196, 10), QColor(Qt::green));
     QCOMPARE(bar.pixelColor(197, 10), QColor(Qt::red));
 }
@@ -206,7 +207,7 @@ void TstResultWindow::bar()
     QFETCH(int, percent);
     QFETCH(QPoint, pixel);
     QFETCH(QColor, colour);
-    ResultBar bar;
+    ui::ResultBar bar;
     bar.setPercent(percent);
     QCOMPARE(bar.grab().toImage().pixelColor(pixel), colour);
 }
@@ -220,8 +221,8 @@ void TstResultWindow::listToggle()
     auto *lstRes = child<QWidget>("lstRes");
     QCOMPARE(btnOK->text(), u"Закрыть"_s);
 
-    ResultListToggle toggle;
-    const auto check = [&](const ResultListPlacement &p) {
+    ui::ResultListToggle toggle;
+    const auto check = [&](const ui::ResultListPlacement &p) {
         QCOMPARE(btnAdv->text(), p.captionDefault);
         QCOMPARE(lstRes->y(), p.listTop);
         QCOMPARE(btnAdv->y(), p.buttonsTop);
@@ -232,7 +233,7 @@ void TstResultWindow::listToggle()
             QVERIFY(lstRes->y() >= f->height()); // outside the client area
         } else {
             QCOMPARE(btnAdv->y(), lstRes->geometry().bottom() + 1 + 8);
-            QCOMPARE(lstRes->height(), kResultListHeight);
+            QCOMPARE(lstRes->height(), ui::kResultListHeight);
         }
     };
     check(toggle.placement());

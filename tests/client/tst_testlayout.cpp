@@ -26,10 +26,10 @@ QRect control(const TestLayout &l, const QByteArray &name)
     return l.*fields.value(name);
 }
 
-QList<DrawOp> opsOfKind(const QList<DrawOp> &ops, DrawOp::Kind kind)
+QList<draw::DrawOp> opsOfKind(const QList<draw::DrawOp> &ops, draw::DrawOp::Kind kind)
 {
-    QList<DrawOp> found;
-    for (const DrawOp &op : ops)
+    QList<draw::DrawOp> found;
+    for (const draw::DrawOp &op : ops)
         if (op.kind == kind)
             found.append(op);
     return found;
@@ -196,42 +196,42 @@ void TestLayoutTest::paintingKeyPoints()
 {
     const QSize size(841, 600);
     const auto [c0, c1, c2, c3, c4] = kBlue;
-    const QList<DrawOp> ops = paintTestWindow(size, layoutTestWindow(size, AnswerKind::Choice), kBlue);
+    const QList<draw::DrawOp> ops = paintTestWindow(size, layoutTestWindow(size, AnswerKind::Choice), kBlue);
 
-    QCOMPARE(ops.value(0), DrawOp::fill({0, 0}, {841, 600}, c1));
-    QCOMPARE(ops.value(1), DrawOp::rectangle({0, 0}, {841, 600}, c4));
-    QCOMPARE(ops.value(2), DrawOp::rectangle({1, 1}, {840, 599}, c2));
-    QCOMPARE(ops.value(3), DrawOp::rectangle({2, 2}, {839, 598}, c3));
+    QCOMPARE(ops.value(0), draw::DrawOp::fill({0, 0}, {841, 600}, c1));
+    QCOMPARE(ops.value(1), draw::DrawOp::rectangle({0, 0}, {841, 600}, c4));
+    QCOMPARE(ops.value(2), draw::DrawOp::rectangle({1, 1}, {840, 599}, c2));
+    QCOMPARE(ops.value(3), draw::DrawOp::rectangle({2, 2}, {839, 598}, c3));
 
-    const QList<DrawOp> polygons = opsOfKind(ops, DrawOp::Kind::Polygon);
+    const QList<draw::DrawOp> polygons = opsOfKind(ops, draw::DrawOp::Kind::Polygon);
     QCOMPARE(polygons.size(), 3);
     QCOMPARE(polygons[0],
-             DrawOp::polygon({{3, 28}, {3, 23}, {769, 23}, {776, 30}, {759, 47}, {101, 47}, {82, 28}}, c0));
+             draw::DrawOp::polygon({{3, 28}, {3, 23}, {769, 23}, {776, 30}, {759, 47}, {101, 47}, {82, 28}}, c0));
     QCOMPARE(
         polygons[1],
-        DrawOp::polygon(
+        draw::DrawOp::polygon(
             {{3, 401}, {3, 401}, {524, 401}, {542, 415}, {837, 415}, {837, 420}, {73, 420}, {54, 406}, {3, 406}}, c0));
     QCOMPARE(polygons[2],
-             DrawOp::polygon({{3, 572}, {64, 572}, {82, 556}, {837, 556}, {837, 567}, {809, 567}, {797, 582}, {3, 582}},
-                             c0));
+             draw::DrawOp::polygon(
+                 {{3, 572}, {64, 572}, {82, 556}, {837, 556}, {837, 567}, {809, 567}, {797, 582}, {3, 582}}, c0));
 
     // Lines come in pairs, the inner one in colour 3 and the outer in colour 2.
-    const QList<DrawOp> lines = opsOfKind(ops, DrawOp::Kind::Line);
+    const QList<draw::DrawOp> lines = opsOfKind(ops, draw::DrawOp::Kind::Line);
     QCOMPARE(lines.size(), 38);
-    for (const DrawOp &expected : {
-             DrawOp::line({2, 21}, {770, 21}, c3),     // caption strip
-             DrawOp::line({770, 22}, {777, 29}, c3),   // its step down
-             DrawOp::line({777, 30}, {840, 30}, c2),   // under the window buttons
-             DrawOp::line({82, 30}, {100, 48}, c3),    // heading tab's slant
-             DrawOp::line({777, 31}, {759, 49}, c2),   // the time label's slant
-             DrawOp::line({2, 399}, {839, 399}, c3),   // under the page
-             DrawOp::line({542, 412}, {525, 400}, c2), // the counter's slant
-             DrawOp::line({55, 408}, {73, 421}, c3),   // the answer heading's slant
-             DrawOp::line({2, 583}, {799, 583}, c3),   // over the hint line
-             DrawOp::line({809, 568}, {839, 568}, c3), // over the idle picture
-             DrawOp::line({2, 554}, {839, 554}, c3),   // under the answer list
-             DrawOp::line({1, 570}, {65, 570}, c2),    // under the answer button
-             DrawOp::line({65, 569}, {81, 555}, c2),   // its slant
+    for (const draw::DrawOp &expected : {
+             draw::DrawOp::line({2, 21}, {770, 21}, c3),     // caption strip
+             draw::DrawOp::line({770, 22}, {777, 29}, c3),   // its step down
+             draw::DrawOp::line({777, 30}, {840, 30}, c2),   // under the window buttons
+             draw::DrawOp::line({82, 30}, {100, 48}, c3),    // heading tab's slant
+             draw::DrawOp::line({777, 31}, {759, 49}, c2),   // the time label's slant
+             draw::DrawOp::line({2, 399}, {839, 399}, c3),   // under the page
+             draw::DrawOp::line({542, 412}, {525, 400}, c2), // the counter's slant
+             draw::DrawOp::line({55, 408}, {73, 421}, c3),   // the answer heading's slant
+             draw::DrawOp::line({2, 583}, {799, 583}, c3),   // over the hint line
+             draw::DrawOp::line({809, 568}, {839, 568}, c3), // over the idle picture
+             draw::DrawOp::line({2, 554}, {839, 554}, c3),   // under the answer list
+             draw::DrawOp::line({1, 570}, {65, 570}, c2),    // under the answer button
+             draw::DrawOp::line({65, 569}, {81, 555}, c2),   // its slant
          }) {
         QVERIFY2(lines.contains(expected), qPrintable(u"(%1, %2)-(%3, %4)"_s.arg(expected.points[0].x())
                                                           .arg(expected.points[0].y())
@@ -239,8 +239,8 @@ void TestLayoutTest::paintingKeyPoints()
                                                           .arg(expected.points[1].y())));
     }
     // The bands are painted over the lines of their step, the frame first of all.
-    QVERIFY(ops.indexOf(polygons[0]) > ops.indexOf(DrawOp::line({777, 31}, {759, 49}, c2)));
-    QVERIFY(ops.indexOf(polygons[2]) > ops.indexOf(DrawOp::line({65, 569}, {81, 555}, c2)));
+    QVERIFY(ops.indexOf(polygons[0]) > ops.indexOf(draw::DrawOp::line({777, 31}, {759, 49}, c2)));
+    QVERIFY(ops.indexOf(polygons[2]) > ops.indexOf(draw::DrawOp::line({65, 569}, {81, 555}, c2)));
 }
 
 void TestLayoutTest::timeBarFirstBand_data()
@@ -279,12 +279,12 @@ void TestLayoutTest::timeBarBands()
     QFETCH(int, first);
     const TColor c0 = kBlue[0];
     const QRect area(0, 0, 25, 256);
-    const QList<DrawOp> ops = timeBar(area, elapsed, c0);
+    const QList<draw::DrawOp> ops = timeBar(area, elapsed, c0);
 
-    QCOMPARE(ops.value(0), DrawOp::fill({0, 0}, {25, 256}, c0));
+    QCOMPARE(ops.value(0), draw::DrawOp::fill({0, 0}, {25, 256}, c0));
     QCOMPARE(ops.size(), 1 + 256 - first);
     for (int n = first; n < 256; ++n)
-        QCOMPARE(ops[1 + n - first], DrawOp::fill({0, n}, {25, n + 1}, config::rgb(n, 255 - n, 0)));
+        QCOMPARE(ops[1 + n - first], draw::DrawOp::fill({0, n}, {25, n + 1}, config::rgb(n, 255 - n, 0)));
 }
 
 void TestLayoutTest::gradientTilesTheBar()

@@ -3,7 +3,6 @@
 // question page, colours, hints, the menu, leaving and re-captioning.
 #include "client/testwindow.h"
 
-#include "client/drawplayer.h"
 #include "client/pictures.h"
 #include "client/regwindow.h"
 #include "shared/lang.h"
@@ -12,6 +11,7 @@
 #include "shared/textfile.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/dialogs.h"
+#include "shared/ui/drawplayer.h"
 #include "shared/ui/llang.h"
 
 #include <QLineEdit>
@@ -448,10 +448,11 @@ void TstTestWindow::colours()
     for (int scheme = 0; scheme < TfrmReg::kSchemeCount; ++scheme) {
         const SchemeColors c = TfrmReg::schemeColors(scheme);
         window.setColours(c);
-        QCOMPARE(child<QWidget>(window, "lstOtv")->palette().color(QPalette::Base), toQColor(c[0]));
-        QCOMPARE(child<QWidget>(window, "txtEOtv")->palette().color(QPalette::Base), toQColor(c[0]));
+        QCOMPARE(child<QWidget>(window, "lstOtv")->palette().color(QPalette::Base), draw::toQColor(c[0]));
+        QCOMPARE(child<QWidget>(window, "txtEOtv")->palette().color(QPalette::Base), draw::toQColor(c[0]));
         for (const char *label : {"lblQues", "lblAVO", "lblAnsw", "lblHelp", "lblCap", "btnAnsw"})
-            QVERIFY2(child<QWidget>(window, label)->palette().color(QPalette::WindowText) == toQColor(c[4]), label);
+            QVERIFY2(child<QWidget>(window, label)->palette().color(QPalette::WindowText) == draw::toQColor(c[4]),
+                     label);
 
         // The close button's normal half, recoloured: its outermost blue becomes colour 4.
         const QImage close = child<QLabel>(window, "picCWin")->pixmap().toImage();
@@ -460,9 +461,9 @@ void TstTestWindow::colours()
                  windowButtonHalf(loadPicture(folder.path(), Picture::CloseWin, c), false));
 
         const QImage painted = window.grab().toImage();
-        QCOMPARE(painted.pixelColor(0, 0), toQColor(c[4]));
-        QCOMPARE(painted.pixelColor(1, 1), toQColor(c[2]));
-        QCOMPARE(painted.pixelColor(2, 2), toQColor(c[3]));
+        QCOMPARE(painted.pixelColor(0, 0), draw::toQColor(c[4]));
+        QCOMPARE(painted.pixelColor(1, 1), draw::toQColor(c[2]));
+        QCOMPARE(painted.pixelColor(2, 2), draw::toQColor(c[3]));
     }
 }
 

@@ -33,28 +33,32 @@ private slots:
 void TstTranslations::programHasEveryKey_data()
 {
     QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<QStringList>("skipped");
     QTest::addColumn<QString>("languageFile");
-    // The viewer library speaks in the language of the program that calls it.
-    QTest::newRow("server") << folders({"server", "shared", "orlam"})
+    // The viewer library speaks in the language of the program that calls it. The result window is the
+    // pupil program's and the server's only.
+    const QStringList resultWindow{QStringLiteral("resultview.cpp"), QStringLiteral("resultview.h")};
+    QTest::newRow("server") << folders({"server", "shared", "orlam"}) << QStringList{}
                             << kSource + QStringLiteral("data/lang/server/English.lng");
-    QTest::newRow("client") << folders({"client", "shared"})
+    QTest::newRow("client") << folders({"client", "shared"}) << QStringList{}
                             << kSource + QStringLiteral("data/lang/client/English.lng");
-    QTest::newRow("editor") << folders({"editor", "shared", "orlam", "pelmor"})
+    QTest::newRow("editor") << folders({"editor", "shared", "orlam", "pelmor"}) << resultWindow
                             << kSource + QStringLiteral("data/lang/editor/English.lng");
-    QTest::newRow("journal") << folders({"journal", "shared", "orlam"})
+    QTest::newRow("journal") << folders({"journal", "shared", "orlam"}) << resultWindow
                              << kSource + QStringLiteral("data/lang/journal/English.lng");
 }
 
 void TstTranslations::programHasEveryKey()
 {
     QFETCH(QStringList, sources);
+    QFETCH(QStringList, skipped);
     QFETCH(QString, languageFile);
     QVERIFY2(QFile::exists(languageFile), qPrintable(languageFile));
     // The file is CP1251 text with a [lang] section.
     const QStringList lines = textfile::readLines(languageFile);
     QVERIFY(!lines.isEmpty());
     QCOMPARE(lines.first(), QStringLiteral("[lang]"));
-    const QStringList missing = translations::missingKeys(translations::keysInSources(sources), languageFile);
+    const QStringList missing = translations::missingKeys(translations::keysInSources(sources, skipped), languageFile);
     QVERIFY2(missing.isEmpty(),
              qPrintable(QStringLiteral("%1 lacks: %2").arg(languageFile, missing.join(QStringLiteral(", ")))));
 }

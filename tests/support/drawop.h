@@ -1,12 +1,12 @@
 // Readable drawing steps in test failures.
 #pragma once
 
-#include "client/drawing.h"
+#include "shared/drawing.h"
 
 #include <QString>
 
 namespace client {
-inline char *toString(const DrawOp &op)
+inline char *toString(const draw::DrawOp &op)
 {
     QString text = QString::number(int(op.kind));
     for (const QPoint &p : op.points)

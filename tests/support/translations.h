@@ -13,9 +13,9 @@
 
 namespace translations {
 
-// Keys that source files look up by a literal: the first argument of LangText, and the key argument of
+// Keys that source files look up by a literal (files named in skippedFiles left out): the first argument of LangText, and the key argument of
 // the re-captioning steps that take an explicit key.
-inline QStringList keysInSources(const QStringList &folders)
+inline QStringList keysInSources(const QStringList &folders, const QStringList &skippedFiles = {})
 {
     static const QRegularExpression lookup(QStringLiteral(
         R"re((?:\bLangText\s*\(|\.(?:caption|hint|windowCaption)\s*\([^;"]*?,)\s*(?:QStringLiteral\s*\(\s*|u)?"((?:[^"\\]|\\.)*)")re"));
@@ -26,6 +26,8 @@ inline QStringList keysInSources(const QStringList &folders)
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile file(it.next());
+            if (skippedFiles.contains(QFileInfo(file).fileName()))
+                continue;
             if (!file.open(QIODevice::ReadOnly))
                 continue;
             const QString text = QString::fromUtf8(file.readAll());

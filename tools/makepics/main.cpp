@@ -1,7 +1,7 @@
 // Draws the pictures of the test window into a folder: the three window buttons (normal and hover
 // halves) and the idle and feedback faces, in the blue scheme so that the program can recolour them.
-#include "client/drawplayer.h"
 #include "client/pictures.h"
+#include "shared/ui/drawplayer.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -18,7 +18,7 @@ const QColor kWhite(255, 255, 255);
 
 QColor blue(TColor colour)
 {
-    return toQColor(colour);
+    return draw::toQColor(colour);
 }
 
 QPen pen(TColor colour, int width = 1)
@@ -127,7 +127,7 @@ QImage face(bool eyesOpen, Mouth mouth)
     return image;
 }
 
-QImage draw(Picture picture)
+QImage drawPicture(Picture picture)
 {
     switch (picture) {
     case Picture::CloseWin:
@@ -165,7 +165,7 @@ int main(int argc, char *argv[])
     }
     for (Picture picture : kAllPictures) {
         const QString path = folder + u'/' + pictureFile(picture);
-        if (!draw(picture).save(path, "BMP")) {
+        if (!drawPicture(picture).save(path, "BMP")) {
             std::fprintf(stderr, "makepics: cannot write %s\n", qPrintable(path));
             return 1;
         }

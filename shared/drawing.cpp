@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace client {
+namespace draw {
 
 QList<QPoint> linePixels(QPoint from, QPoint to)
 {
@@ -38,4 +38,4 @@ int mulDiv(int a, int b, int c)
     return int(q);
 }
 
-} // namespace client
+} // namespace draw

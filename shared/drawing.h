@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace client {
+namespace draw {
 
 // One canvas call. Corners follow the canvas rules the decorations were written for: a rectangle
 // from (x1, y1) to (x2, y2) covers x1 .. x2 − 1 and y1 .. y2 − 1, a line leaves out its end point.
@@ -48,4 +48,4 @@ QList<QPoint> linePixels(QPoint from, QPoint to);
 // c must not be 0.
 int mulDiv(int a, int b, int c);
 
-} // namespace client
+} // namespace draw

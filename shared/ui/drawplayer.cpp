@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPolygon>
 
-namespace client {
+namespace draw {
 
 QColor toQColor(TColor colour)
 {
@@ -76,4 +76,4 @@ void playDrawing(QPainter &painter, const QList<DrawOp> &ops)
     painter.restore();
 }
 
-} // namespace client
+} // namespace draw
