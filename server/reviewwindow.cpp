@@ -34,6 +34,8 @@ TfrmResult::TfrmResult(std::function<QString()> questionWord, QWidget *parent)
     lblNote->setAlignment(Qt::AlignCenter);
     lblNote->setGeometry(lstRes->viewport()->rect().adjusted(8, 8, -8, -8));
     lblNote->hide();
+    ui::Recaptioner r;
+    LLang(r);
 }
 
 void TfrmResult::showReview(const Review &review)
@@ -43,6 +45,8 @@ void TfrmResult::showReview(const Review &review)
     lblNote->setText(noAnswersText());
     lblNote->setGeometry(lstRes->viewport()->rect().adjusted(8, 8, -8, -8));
     lblNote->setVisible(review.answersMissing);
+    if (parentWidget())
+        move(parentWidget()->frameGeometry().center() - rect().center());
     show();
     raise();
     activateWindow();

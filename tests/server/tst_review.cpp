@@ -181,6 +181,17 @@ void TstReview::lastEntryOfTheDayWithBarAndList()
     QCOMPARE(w->review().answerRecords.last(), QStringLiteral("3;ПРИМЕР"));
     QVERIFY(!w->findChild<QLabel *>(QStringLiteral("lblNote"))->isVisibleTo(w));
     QVERIFY(ui::scripted::shown().isEmpty());
+
+    // A review opened later speaks the language in use then.
+    QVERIFY(QFile::copy(QStringLiteral(SOURCE_DIR "/data/lang/server/English.lng"),
+                        m_root->filePath(QStringLiteral("English.lng"))));
+    f->languageChosen(QStringLiteral("English"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("Preliminary mark:"));
+    review(0);
+    QCOMPARE(lastReview()->findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("Preliminary mark:"));
+    QCOMPARE(lastReview()->findChild<QPushButton *>(QStringLiteral("btnOK"))->text(), QStringLiteral("Close"));
+    QCOMPARE(lastReview()->windowTitle(), QStringLiteral("Test results"));
+    lang::setCurrentLanguage(QStringLiteral("Русский"));
 }
 
 void TstReview::headerFoundIgnoringLetterCase()
