@@ -4,6 +4,8 @@
 #include "shared/ui/dialogs.h"
 #include "shared/ui/llang.h"
 
+#include <QFile>
+
 namespace client {
 
 SessionEnvironment PupilProgram::environment(const QString &clientFolder, SessionListener *listener)
@@ -90,12 +92,18 @@ void PupilProgram::uploadRefused()
     m_test.uploadRefused();
 }
 
-void PupilProgram::connectionEnded(bool)
+void PupilProgram::connectionEnded(bool resultDelivered)
 {
     if (m_ended)
         return;
     m_ended = true;
     m_test.hide();
+    // The connection went after the last answer but before the server had the result: the file stays,
+    // and the pupil is told where, so the teacher can collect it.
+    const QString resultPath = m_test.resultPath();
+    if (!resultDelivered && !m_result.isVisible() && m_test.run() && m_test.run()->isFinished() &&
+        QFile::exists(resultPath))
+        tellResultKept(&m_reg, resultPath);
     m_reg.connectionEnded();
     // The result window deletes the result file on closing only once the server has it.
     if (m_result.isVisible())

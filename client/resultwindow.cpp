@@ -16,6 +16,14 @@
 
 namespace client {
 
+void tellResultKept(QWidget *parent, const QString &resultPath)
+{
+    ui::information(parent, LangText(QStringLiteral("msgResKeptCap"), QStringLiteral("Результаты не доставлены")),
+                    LangText(QStringLiteral("msgResKept"),
+                             QStringLiteral("Сервер не подтвердил приём результатов. Они сохранены в файле:")) +
+                        u' ' + QDir::toNativeSeparators(resultPath));
+}
+
 TfrmResult::TfrmResult(const QString &clientFolder, QWidget *parent)
     : ui::ResultWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_folder(clientFolder)
 {
@@ -83,10 +91,7 @@ void TfrmResult::closeEvent(QCloseEvent *event)
         if (m_delivered)
             QFile::remove(m_resultPath);
         else if (QFile::exists(m_resultPath))
-            ui::information(this, LangText(QStringLiteral("msgResKeptCap"), QStringLiteral("Результаты не доставлены")),
-                            LangText(QStringLiteral("msgResKept"),
-                                     QStringLiteral("Сервер не подтвердил приём результатов. Они сохранены в файле:")) +
-                                u' ' + QDir::toNativeSeparators(m_resultPath));
+            tellResultKept(this, m_resultPath);
     }
     emit closed();
 }

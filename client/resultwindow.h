@@ -21,6 +21,9 @@ namespace client {
 
 class TfrmARes;
 
+// Tells the pupil that the server never confirmed the result and where the file is kept.
+void tellResultKept(QWidget *parent, const QString &resultPath);
+
 class TfrmResult : public ui::ResultWindow
 {
     Q_OBJECT

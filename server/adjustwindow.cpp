@@ -47,7 +47,8 @@ Tfrmadjust::Tfrmadjust(const QString &root, QWidget *parent)
 
     auto *pnlang = ui::named(new QWidget(pages), QStringLiteral("pnlang"));
     auto *langLayout = new QVBoxLayout(pnlang);
-    langLayout->addWidget(ui::named(new ui::Label(QStringLiteral("Choose a language:"), pnlang), QStringLiteral("Label1")));
+    langLayout->addWidget(
+        ui::named(new ui::Label(QStringLiteral("Choose a language:"), pnlang), QStringLiteral("Label1")));
     cmblang = ui::named(new QComboBox(pnlang), QStringLiteral("cmblang"));
     QStringList languages = lang::availableLanguages(m_root);
     // The built-in texts are a language of their own, so the window can always be passed.
@@ -60,13 +61,14 @@ Tfrmadjust::Tfrmadjust(const QString &root, QWidget *parent)
 
     auto *pnadjust = ui::named(new QWidget(pages), QStringLiteral("pnadjust"));
     auto *adjustLayout = new QGridLayout(pnadjust);
-    adjustLayout->addWidget(ui::named(new ui::Label(QStringLiteral("Port:"), pnadjust), QStringLiteral("Label2")), 0, 0);
+    adjustLayout->addWidget(ui::named(new ui::Label(QStringLiteral("Port:"), pnadjust), QStringLiteral("Label2")), 0,
+                            0);
     txtport = ui::named(new QLineEdit(pnadjust), QStringLiteral("txtport"));
     txtport->setValidator(new QIntValidator(1, 65535, txtport));
     txtport->setMaximumWidth(90);
     adjustLayout->addWidget(txtport, 0, 1, Qt::AlignLeft);
-    adjustLayout->addWidget(ui::named(new ui::Label(QStringLiteral("Path of MS Word:"), pnadjust), QStringLiteral("Label3")),
-                            1, 0);
+    adjustLayout->addWidget(
+        ui::named(new ui::Label(QStringLiteral("Path of MS Word:"), pnadjust), QStringLiteral("Label3")), 1, 0);
     txtpword = ui::named(new QLineEdit(pnadjust), QStringLiteral("txtpword"));
     txtpword->setMinimumWidth(300);
     adjustLayout->addWidget(txtpword, 1, 1);

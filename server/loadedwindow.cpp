@@ -90,7 +90,8 @@ void TfrmLLT::btnVTClick()
         return;
     }
     const LoadedTest &test = m_loaded.entries().at(s);
-    orlam::ViewTest(orlam::viewerText(test.path), QStringLiteral("view#"), orlam::viewerText(test.display), QString(), 0);
+    orlam::ViewTest(orlam::viewerText(test.path), QStringLiteral("view#"), orlam::viewerText(test.display), QString(),
+                    0);
 }
 
 void TfrmLLT::btnClsTClick()

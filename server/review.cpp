@@ -10,8 +10,8 @@ namespace server {
 
 Review reviewResult(const QString &root, const MonitorRow &row, const QString &recordDate)
 {
-    const QString record = results::recordPath(results::classFolder(root, row.klass.trimmed()), row.firstName,
-                                               row.surname);
+    const QString record =
+        results::recordPath(results::classFolder(root, row.klass.trimmed()), row.firstName, row.surname);
     const results::EntryResults found = results::serverReview(root, record, recordDate, row.variant);
     if (found.entry == 0)
         throw UserError(LangText(QStringLiteral("msgNoRecord"),

@@ -22,8 +22,7 @@ QString noAnswersText()
 } // namespace
 
 TfrmResult::TfrmResult(std::function<QString()> questionWord, QWidget *parent)
-    : ui::ResultWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                   Qt::WindowCloseButtonHint),
+    : ui::ResultWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_questionWord(std::move(questionWord))
 {
     setAttribute(Qt::WA_DeleteOnClose);

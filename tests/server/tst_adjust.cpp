@@ -37,7 +37,10 @@ private:
     void writeConfig(const QStringList &lines);
     QString setting(const QString &section, const QString &key) const;
     void choose(Tfrmadjust &w, const QString &language);
-    void next(Tfrmadjust &w) { QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnNext")), Qt::LeftButton); }
+    void next(Tfrmadjust &w)
+    {
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnNext")), Qt::LeftButton);
+    }
 
     std::unique_ptr<QTemporaryDir> m_root;
     QByteArray m_path;
@@ -86,8 +89,8 @@ void TstAdjust::needed_data()
     QTest::newRow("both set") << QStringList{QStringLiteral("[language]"), QStringLiteral("lang=English"),
                                              QStringLiteral("[PO]"), QStringLiteral("PathWord=/usr/bin/lowriter")}
                               << false;
-    QTest::newRow("no word processor")
-        << QStringList{QStringLiteral("[language]"), QStringLiteral("lang=English")} << true;
+    QTest::newRow("no word processor") << QStringList{QStringLiteral("[language]"), QStringLiteral("lang=English")}
+                                       << true;
     QTest::newRow("empty word processor") << QStringList{QStringLiteral("[language]"), QStringLiteral("lang=English"),
                                                          QStringLiteral("[PO]"), QStringLiteral("PathWord=")}
                                           << true;
@@ -237,7 +240,6 @@ void TstAdjust::languageChoiceRecaptionsAndIsStored()
     const QStringList missing =
         translations::missingKeys(keys, QStringLiteral(SOURCE_DIR "/data/lang/server/English.lng"));
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
-
 }
 
 void TstAdjust::builtInLanguageOfferedWithoutFiles()

@@ -157,8 +157,8 @@ void TstReview::lastEntryOfTheDayWithBarAndList()
     const QString today = f->recordDate();
     writeRecord(QStringLiteral("Иван"), QStringLiteral("Петров"),
                 QStringList{u'[' + today + u']', QStringLiteral("cntthm=2")} +
-                    entry(1, QStringLiteral("Математика->Дроби"), QStringLiteral("2"), kFractions,
-                          QStringLiteral("40"), QStringLiteral("3")) +
+                    entry(1, QStringLiteral("Математика->Дроби"), QStringLiteral("2"), kFractions, QStringLiteral("40"),
+                          QStringLiteral("3")) +
                     entry(2, kHtmlTopic, QStringLiteral("1"), kHtml, QStringLiteral("66"), QStringLiteral("4")) +
                     QStringList{u'[' + today + QStringLiteral("&Математика->Дроби&2]"), QStringLiteral("№1&0%"),
                                 QStringLiteral("№2&0%"), QStringLiteral("3;1/2"), QStringLiteral("1;x;")} +
@@ -198,12 +198,12 @@ void TstReview::headerFoundIgnoringLetterCase()
 {
     const QString date = QStringLiteral("15.03.07");
     const QString record = m_root->filePath(QStringLiteral("Pupils/5А/Иван Петров.ppl"));
-    textfile::writeLines(record, QStringList{u'[' + date + u']', QStringLiteral("cntthm=1")} +
-                                     entry(1, kHtmlTopic, QStringLiteral("1"), kHtml, QStringLiteral("66"), {}) +
-                                     htmlBlock(QStringLiteral("[15.03.07&ИНФОРМАТИКА->основы html&1]"),
-                                               QStringLiteral("пример")));
-    const Review r =
-        reviewResult(m_root->path(), pupil(QStringLiteral("Иван"), QStringLiteral("Петров"), QStringLiteral("1")), date);
+    textfile::writeLines(
+        record, QStringList{u'[' + date + u']', QStringLiteral("cntthm=1")} +
+                    entry(1, kHtmlTopic, QStringLiteral("1"), kHtml, QStringLiteral("66"), {}) +
+                    htmlBlock(QStringLiteral("[15.03.07&ИНФОРМАТИКА->основы html&1]"), QStringLiteral("пример")));
+    const Review r = reviewResult(m_root->path(),
+                                  pupil(QStringLiteral("Иван"), QStringLiteral("Петров"), QStringLiteral("1")), date);
     QCOMPARE(r.questionLines.size(), 3);
     QCOMPARE(r.answerRecords.last(), QStringLiteral("3;пример"));
     QCOMPARE(r.mark, QStringLiteral("5")); // no ball1
@@ -221,10 +221,14 @@ void TstReview::answersMissing_data()
         << QStringLiteral("50") << 50;
     // Two lines where six belong, then another section: its lines are never taken for answers.
     QTest::newRow("short block") << QStringList{QStringLiteral("[%1&") + kHtmlTopic + QStringLiteral("&1]"),
-                                                QStringLiteral("№1&100% - верно"), QStringLiteral("1;Париж;"),
-                                                QStringLiteral("[01.01.99]"), QStringLiteral("cntthm=1"),
-                                                QStringLiteral("thema1=x"), QStringLiteral("var1=1"),
-                                                QStringLiteral("nftest1=x.tst"), QStringLiteral("true1=1")}
+                                                QStringLiteral("№1&100% - верно"),
+                                                QStringLiteral("1;Париж;"),
+                                                QStringLiteral("[01.01.99]"),
+                                                QStringLiteral("cntthm=1"),
+                                                QStringLiteral("thema1=x"),
+                                                QStringLiteral("var1=1"),
+                                                QStringLiteral("nftest1=x.tst"),
+                                                QStringLiteral("true1=1")}
                                  << QStringLiteral("66") << 66;
     QTest::newRow("no percentage") << QStringList{} << QString() << 0;
 }

@@ -27,11 +27,13 @@ inline bool makeDemoRoot(const QString &makedemo, const QString &root)
 class Headless
 {
 public:
-    // Starts Tavolt --headless on the root and port, loading the library paths, and waits until it listens.
-    bool start(const QString &tavolt, const QString &root, quint16 port, const QStringList &load)
+    // Starts Tavolt --headless on the root and port, loading the library paths with the minutes per
+    // question, and waits until it listens.
+    bool start(const QString &tavolt, const QString &root, quint16 port, const QStringList &load, int minutes = 0)
     {
-        QStringList arguments{QStringLiteral("--headless"), QStringLiteral("--root"), root, QStringLiteral("--port"),
-                              QString::number(port)};
+        QStringList arguments{QStringLiteral("--headless"), QStringLiteral("--root"), root,
+                              QStringLiteral("--port"),     QString::number(port),    QStringLiteral("--minutes"),
+                              QString::number(minutes)};
         for (const QString &path : load)
             arguments << QStringLiteral("--load") << path;
         m_process.start(tavolt, arguments);
@@ -66,6 +68,14 @@ public:
         ::kill(pid_t(m_process.processId()), SIGTERM);
         return m_process.waitForFinished(5000) && m_process.exitStatus() == QProcess::NormalExit &&
                m_process.exitCode() == 0;
+    }
+
+    // Freezes the process, as a server that stops answering; kill() then drops its connections.
+    void pause() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
     }
 
     ~Headless()
