@@ -17,7 +17,9 @@
 
 namespace server {
 
-HeadlessOptions parseHeadless(const QStringList &arguments, const QString &defaultRoot)
+namespace {
+
+HeadlessOptions parseOptions(const QStringList &arguments, const QString &defaultRoot, bool headless)
 {
     HeadlessOptions o;
     o.root = defaultRoot;
@@ -33,24 +35,37 @@ HeadlessOptions parseHeadless(const QStringList &arguments, const QString &defau
             throw UserError(QStringLiteral("%1: \"%2\" не число от %3 до %4").arg(option, text).arg(min).arg(max));
         return n;
     };
+    const QString usage = headless ? QStringLiteral("Tavolt --headless [--root DIR] [--port N] [--minutes M] "
+                                                    "[--load \"ПУТЬ В БИБЛИОТЕКЕ\"]...")
+                                   : QStringLiteral("Tavolt [--minutes M] [--load \"ПУТЬ В БИБЛИОТЕКЕ\"]...");
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
-        if (a == QStringLiteral("--headless"))
+        if (headless && a == QStringLiteral("--headless"))
             continue;
-        if (a == QStringLiteral("--root"))
+        if (headless && a == QStringLiteral("--root"))
             o.root = value(i);
-        else if (a == QStringLiteral("--port"))
+        else if (headless && a == QStringLiteral("--port"))
             o.port = number(a, value(i), 1, 65535);
         else if (a == QStringLiteral("--minutes"))
             o.minutes = number(a, value(i), 0, 1'000'000);
         else if (a == QStringLiteral("--load"))
             o.load.append(value(i));
         else
-            throw UserError(QStringLiteral("Неизвестный параметр \"%1\". Запуск: Tavolt --headless [--root DIR] "
-                                           "[--port N] [--minutes M] [--load \"ПУТЬ В БИБЛИОТЕКЕ\"]...")
-                                .arg(a));
+            throw UserError(QStringLiteral("Неизвестный параметр \"%1\". Запуск: %2").arg(a, usage));
     }
     return o;
+}
+
+} // namespace
+
+HeadlessOptions parseHeadless(const QStringList &arguments, const QString &defaultRoot)
+{
+    return parseOptions(arguments, defaultRoot, true);
+}
+
+HeadlessOptions parseWindowOptions(const QStringList &arguments, const QString &programFolder)
+{
+    return parseOptions(arguments, programFolder, false);
 }
 
 Headless::Headless(QObject *parent) : QObject(parent) {}

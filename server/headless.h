@@ -24,6 +24,9 @@ struct HeadlessOptions
 // Parses "--headless [--root DIR] [--port N] [--minutes M] [--load PATH]...". Throws UserError naming
 // what is wrong. defaultRoot is the program's folder.
 HeadlessOptions parseHeadless(const QStringList &arguments, const QString &defaultRoot);
+// The options of the server with its window, "[--minutes M] [--load PATH]...": it always serves its
+// own folder on the port of its settings, so --root and --port are errors there.
+HeadlessOptions parseWindowOptions(const QStringList &arguments, const QString &programFolder);
 
 class Headless : public QObject, public MonitorSink
 {

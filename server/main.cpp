@@ -1,15 +1,36 @@
 // Tavolt: the teacher's server, with its window or, given --headless, without one.
 #include "adjustwindow.h"
 #include "headless.h"
+#include "loadedwindow.h"
 #include "mainwindow.h"
 
 #include "shared/config.h"
 #include "shared/lang.h"
 #include "shared/ui/dialogs.h"
+#include "shared/usererror.h"
 
 #include <QApplication>
+#include <QTimer>
 
+#include <cstdio>
 #include <cstring>
+
+namespace {
+
+// Loads the tests named with --load as the load-test dialog does, once the window is open: a test
+// that cannot be loaded shows its error and the others still load.
+void loadCommandLineTests(server::TForm1 &form, const server::HeadlessOptions &options)
+{
+    for (const QString &path : options.load)
+        ui::guarded(&form, [&] {
+            const server::LoadedTest test = server::loadTest(form.root(), path, options.minutes, form.markScale());
+            form.loadedTests().add(test);
+            form.log(server::loadedLogLine(test));
+        });
+    form.frmLLT()->refresh();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -28,6 +49,13 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Velorium"));
 
     const QString root = QCoreApplication::applicationDirPath();
+    server::HeadlessOptions options;
+    try {
+        options = server::parseWindowOptions(QCoreApplication::arguments(), root);
+    } catch (const UserError &e) {
+        std::fprintf(stderr, "Tavolt: %s\n", e.what());
+        return 2;
+    }
     lang::setLanguageFolder(root);
     ui::guarded(nullptr, [&] { lang::setCurrentLanguage(config::RootConfig(root).language()); });
 
@@ -39,5 +67,6 @@ int main(int argc, char *argv[])
 
     server::TForm1 form(root);
     form.show();
+    QTimer::singleShot(0, &form, [&] { loadCommandLineTests(form, options); });
     return app.exec();
 }

@@ -11,6 +11,7 @@
 #include "shared/wire.h"
 
 #include "../support/headless.h"
+#include "../support/pupilwindows.h"
 
 #include <QDate>
 #include <QListWidget>
@@ -25,7 +26,7 @@ using namespace client;
 namespace {
 
 const QString kHtml = QStringLiteral("Информатика&&Основы HTML(1)");
-const QString kFractions = QStringLiteral("Математика&&Дроби(1)");
+const QString kFractions = QStringLiteral("Математика&&Дроби(3)");
 constexpr int kWaitMs = 15000;
 
 QString today()
@@ -65,15 +66,8 @@ public:
 
     void registerAs(const QString &first, const QString &surname, const QString &variant)
     {
-        TfrmReg &reg = m_program->reg();
-        const auto entry = [&](const char *name) {
-            return reg.findChild<ui::LabeledEdit *>(QString::fromLatin1(name))->edit();
-        };
-        entry("txtName")->setText(first);
-        entry("txtFam")->setText(surname);
-        entry("txtKlass")->setText(QStringLiteral("5А"));
-        entry("txtVar")->setText(variant);
-        QTest::mouseClick(reg.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        QVERIFY(pupilwindows::fillRegistration(m_program->reg(), first, surname, QStringLiteral("5А"), variant));
+        QTest::mouseClick(m_program->reg().findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
     }
 
     bool testShown(int ms = kWaitMs)
@@ -81,29 +75,11 @@ public:
         return QTest::qWaitFor([&] { return test().isVisible() && test().run(); }, ms);
     }
 
-    // Answers the question shown through its own controls, right or not at all, and presses "Ответить".
+    // Answers the question shown, right or not at all, and presses "Ответить".
     void answer(bool right)
     {
-        const Question q = test().run()->question();
-        if (right && q.kind == AnswerKind::Choice) {
-            auto *list = test().findChild<QListWidget *>(QStringLiteral("lstOtv"));
-            for (int i : q.rightPositions)
-                list->item(i)->setCheckState(Qt::Checked);
-        } else if (right && q.kind == AnswerKind::Matching) {
-            auto *right = test().findChild<QListWidget *>(QStringLiteral("lstROtv"));
-            auto *up = test().findChild<QToolButton *>(QStringLiteral("btnUO"));
-            // Each right item is brought up to its place, top to bottom.
-            for (int target = 0; target < q.right.size(); ++target) {
-                int at = 0;
-                while (right->item(at)->text() != q.right[target])
-                    ++at;
-                right->setCurrentRow(at);
-                for (; at > target; --at)
-                    QTest::mouseClick(up, Qt::LeftButton);
-            }
-        } else if (right) {
-            QTest::keyClicks(test().findChild<QLineEdit *>(QStringLiteral("txtEOtv")), q.stored.toLower());
-        }
+        if (right)
+            pupilwindows::giveRightAnswer(test());
         test().btnAnswClick();
     }
 
@@ -225,7 +201,7 @@ void TstClassroom::dynamicTestAsksItsCount()
 {
     QVERIFY(startServer({kFractions}));
     Pupil pupil(m_port);
-    pupil.registerAs(QStringLiteral("Анна"), QStringLiteral("Сидорова"), QStringLiteral("1"));
+    pupil.registerAs(QStringLiteral("Анна"), QStringLiteral("Сидорова"), QStringLiteral("3"));
     QVERIFY(pupil.testShown());
     QVERIFY(pupil.test().run()->isDynamic());
     QList<int> asked;
@@ -243,7 +219,7 @@ void TstClassroom::dynamicTestAsksItsCount()
     const QStringList lines = textfile::readLines(path);
     QVERIFY2(lines.contains(QStringLiteral("true1=100")) && lines.contains(QStringLiteral("ball1=5")),
              qPrintable(lines.join(u'\n')));
-    const qsizetype header = lines.indexOf(u'[' + today() + QStringLiteral("&Математика->Дроби&1]"));
+    const qsizetype header = lines.indexOf(u'[' + today() + QStringLiteral("&Математика->Дроби&3]"));
     QVERIFY(header > 0);
     QCOMPARE(lines.size(), header + 1 + 2 * 3); // three question lines, three answer records
     for (int k = 0; k < 3; ++k) {

@@ -161,7 +161,7 @@ void makeDemo(const QString &root)
     savePicture(QDir(tests).filePath(testfile::resourceFolderName(testfile::makeStem(html))), QStringLiteral("tag.png"),
                 tagPicture());
 
-    const testfile::TestName fractions{{QStringLiteral("Математика")}, QStringLiteral("Дроби"), QStringLiteral("1")};
+    const testfile::TestName fractions{{QStringLiteral("Математика")}, QStringLiteral("Дроби"), QStringLiteral("3")};
     Question f1{QStringLiteral("Какая часть круга закрашена?"), QStringLiteral("pie 3 of 8.png")};
     f1.options = {QStringLiteral("3/8"), QStringLiteral("5/8"), QStringLiteral("3/5"), QStringLiteral("1/3")};
     f1.right = {0};
@@ -195,7 +195,7 @@ void makeDemo(const QString &root)
     testfile::writeLibrary(
         testfile::libraryIndexPath(root),
         {LibraryNode{QStringLiteral("Информатика"), {LibraryNode{QStringLiteral("Основы HTML(1).tst"), {}}}},
-         LibraryNode{QStringLiteral("Математика"), {LibraryNode{QStringLiteral("Дроби(1).tst"), {}}}},
+         LibraryNode{QStringLiteral("Математика"), {LibraryNode{QStringLiteral("Дроби(3).tst"), {}}}},
          LibraryNode{QStringLiteral("География(2).tst"), {}}});
 }
 
