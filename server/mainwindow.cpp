@@ -45,6 +45,11 @@ constexpr int kHeightWithLog = 506;
 constexpr int kHeightWithoutLog = 458;
 constexpr int kWidth = 780;
 
+QString builtInCaption()
+{
+    return QStringLiteral("Центр управления тестированием");
+}
+
 QString beginText()
 {
     return LangText(QStringLiteral("Form1lblBegin"), QStringLiteral("Тестирование выполнено на"));
@@ -65,7 +70,7 @@ TForm1::TForm1(const QString &root, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     m_recordDate = QDate::currentDate().toString(QStringLiteral("dd.MM.yy"));
-    m_caption = QStringLiteral("Центр управления тестированием");
+    m_caption = builtInCaption();
     setWindowTitle(m_caption + QStringLiteral(" - ") + m_recordDate);
     m_doneText = QStringLiteral("Выполнено");
     m_questionWord = QStringLiteral("Вопрос");
@@ -462,7 +467,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::LLang()
 {
     ui::Recaptioner r;
-    m_caption = r.text(objectName(), m_caption);
+    m_caption = r.text(objectName(), r.builtInTexts() ? builtInCaption() : m_caption);
     setWindowTitle(m_caption + QStringLiteral(" - ") + m_recordDate);
     const QString oldDone = m_doneText;
     m_doneText = r.text(QStringLiteral("Complit"), QStringLiteral("Выполнено"));

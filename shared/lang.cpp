@@ -129,7 +129,9 @@ void switchLanguage(const QString &name, const std::function<void(const QString 
     recaption();
 }
 
-Snapshot::Snapshot() : m_file(readLanguageFile()) {}
+Snapshot::Snapshot()
+    : m_file(readLanguageFile()), m_builtIn(cp1251::equalsIgnoreCase(currentLanguage(), builtInLanguage()))
+{}
 
 QString Snapshot::text(const QString &key, const QString &defaultText) const
 {

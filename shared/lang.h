@@ -39,9 +39,12 @@ public:
     Snapshot();
 
     QString text(const QString &key, const QString &defaultText) const;
+    // The built-in language is in use: what its file (if any) lacks is the text built into the programs.
+    bool builtInTexts() const { return m_builtIn; }
 
 private:
     IniSnapshot m_file;
+    bool m_builtIn = false;
 };
 
 // Sees every key looked up, for checks that a translation is complete. Returns the previous observer.

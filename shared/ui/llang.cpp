@@ -143,22 +143,37 @@ void Recaptioner::owned(QWidget *window, Kind kind, Part part, KeyForm form)
     });
 }
 
+QString Recaptioner::defaultFor(QObject *control, const char *property, const QString &current) const
+{
+    const QVariant builtIn = control->property(property);
+    if (!builtIn.isValid()) {
+        control->setProperty(property, current);
+        return current;
+    }
+    return m_lang.builtInTexts() ? builtIn.toString() : current;
+}
+
 void Recaptioner::caption(QObject *control, const QString &key)
 {
-    setCaption(control, m_lang.text(key, captionOf(control)));
+    if (control)
+        setCaption(control, m_lang.text(key, defaultFor(control, "builtInCaption", captionOf(control))));
 }
 
 void Recaptioner::hint(QObject *control, const QString &key)
 {
-    setHint(control, m_lang.text(key, hintOf(control)));
+    if (control)
+        setHint(control, m_lang.text(key, defaultFor(control, "builtInHint", hintOf(control))));
 }
 
 void Recaptioner::columns(QWidget *window, QTreeWidget *list, int first, int last)
 {
     QTreeWidgetItem *header = list->headerItem();
     const QString prefix = window->objectName() + list->objectName() + QStringLiteral("Column[");
-    for (int n = first; n <= last && n < list->columnCount(); ++n)
-        header->setText(n, m_lang.text(prefix + QString::number(n) + u']', header->text(n)));
+    for (int n = first; n <= last && n < list->columnCount(); ++n) {
+        const QByteArray property = "builtInColumn" + QByteArray::number(n);
+        header->setText(n, m_lang.text(prefix + QString::number(n) + u']',
+                                       defaultFor(list, property.constData(), header->text(n))));
+    }
 }
 
 } // namespace ui

@@ -39,7 +39,9 @@ enum class KeyForm {
 };
 
 // One re-captioning run. Every lookup takes the control's current text as its default, so a key the
-// language file lacks leaves what the control showed before. The language file is read once per run.
+// language file lacks leaves what the control showed before; but in the built-in language a key its
+// file lacks gives back the text the control had before it was first re-captioned, so a switch back
+// to it restores the built-in texts. The language file is read once per run.
 class Recaptioner
 {
 public:
@@ -57,8 +59,14 @@ public:
     void columns(QWidget *window, QTreeWidget *list, int first, int last);
 
     QString text(const QString &key, const QString &defaultText) const { return m_lang.text(key, defaultText); }
+    // The built-in language is in use: a text kept from an earlier run goes back to its built-in form.
+    bool builtInTexts() const { return m_lang.builtInTexts(); }
 
 private:
+    // The default for a lookup: the current text, or the built-in one (kept on the control under
+    // `property` when it is first seen) while the built-in language is in use.
+    QString defaultFor(QObject *control, const char *property, const QString &current) const;
+
     lang::Snapshot m_lang;
 };
 

@@ -240,6 +240,13 @@ void TstAdjust::languageChoiceRecaptionsAndIsStored()
     const QStringList missing =
         translations::missingKeys(keys, QStringLiteral(SOURCE_DIR "/data/lang/server/English.lng"));
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+
+    // And back to the built-in texts.
+    choose(w, QStringLiteral("Русский"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Adjust"));
+    QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("btnokball"))->text(), QStringLiteral("Принять"));
+    QCOMPARE(w.findChild<QAbstractButton *>(QStringLiteral("chksball"))->text(), QStringLiteral("Строгая оценка"));
+    QCOMPARE(setting(QStringLiteral("language"), QStringLiteral("lang")), QStringLiteral("Русский"));
 }
 
 void TstAdjust::builtInLanguageOfferedWithoutFiles()

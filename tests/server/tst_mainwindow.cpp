@@ -262,6 +262,15 @@ void TstMainWindow::languageSwitchRecaptions()
     // A finished pupil stays finished and shows the new done text.
     QCOMPARE(child<QTreeWidget>("lstMon")->topLevelItem(0)->text(4), QStringLiteral("Done"));
     QVERIFY(f->rows().first().done);
+
+    // Back to the built-in language, which has a file of no texts here: the built-in texts return.
+    textfile::writeLines(m_root->filePath(QStringLiteral("Русский.lng")), {QStringLiteral("[lang]")});
+    f->languageChosen(QStringLiteral("Русский"));
+    QCOMPARE(f->windowTitle(), QStringLiteral("Центр управления тестированием - ") + f->recordDate());
+    QCOMPARE(header->text(0), QStringLiteral("Имя"));
+    QCOMPARE(child<QAction>("mnuLT")->text(), QStringLiteral("Загрузить ..."));
+    QCOMPARE(clear->toolTip(), QStringLiteral("Очистить список"));
+    QCOMPARE(child<QTreeWidget>("lstMon")->topLevelItem(0)->text(4), QStringLiteral("Выполнено"));
 }
 
 void TstMainWindow::markScalePage()

@@ -86,6 +86,7 @@ class TstLLang : public QObject
 private slots:
     void recaptionsTwiceWithTwoLanguages();
     void withoutLanguageFileTextsStay();
+    void backToTheBuiltInLanguage();
     void floatingToolBarBelongsToItsWindow();
 };
 
@@ -164,6 +165,38 @@ void TstLLang::withoutLanguageFileTextsStay()
     QCOMPARE(w.txtName->label()->text(), QStringLiteral("Имя:"));
     QCOMPARE(w.btnServer->toolTip(), QStringLiteral("Настройки сервера"));
     QCOMPARE(w.lstMon->headerItem()->text(2), QStringLiteral("Класс"));
+}
+
+void TstLLang::backToTheBuiltInLanguage()
+{
+    QTemporaryDir dir;
+    lang::setLanguageFolder(dir.path());
+    textfile::writeLines(dir.filePath(QStringLiteral("English.lng")),
+                         {QStringLiteral("[lang]"), QStringLiteral("frmReg=Registration"),
+                          QStringLiteral("frmRegtxtNameCaption=Name:"), QStringLiteral("frmRegbtnServerHint=Server"),
+                          QStringLiteral("frmReglstMonColumn[2]=Class")});
+    Window w;
+    lang::setCurrentLanguage(QStringLiteral("English"));
+    w.LLang();
+    QCOMPARE(w.txtName->label()->text(), QStringLiteral("Name:"));
+
+    // The built-in language has no file: every control takes back the text it was built with.
+    lang::setCurrentLanguage(QStringLiteral("Русский"));
+    w.LLang();
+    QCOMPARE(w.frm.windowTitle(), QStringLiteral("Регистрация"));
+    QCOMPARE(w.txtName->label()->text(), QStringLiteral("Имя:"));
+    QCOMPARE(w.btnServer->toolTip(), QStringLiteral("Настройки сервера"));
+    QCOMPARE(w.lstMon->headerItem()->text(2), QStringLiteral("Класс"));
+
+    // With a file of its own, its keys win and what it lacks is still the built-in text.
+    lang::setCurrentLanguage(QStringLiteral("English"));
+    w.LLang();
+    textfile::writeLines(dir.filePath(QStringLiteral("Русский.lng")),
+                         {QStringLiteral("[lang]"), QStringLiteral("frmReg=Вход")});
+    lang::setCurrentLanguage(QStringLiteral("Русский"));
+    w.LLang();
+    QCOMPARE(w.frm.windowTitle(), QStringLiteral("Вход"));
+    QCOMPARE(w.txtName->label()->text(), QStringLiteral("Имя:"));
 }
 
 void TstLLang::floatingToolBarBelongsToItsWindow()
