@@ -158,7 +158,12 @@ void TfrmUpd::linkClick(const ui::Label *link)
     ui::guarded(this, [&] {
         const QString text = link->text();
         const QUrl url = QUrl::fromUserInput(text);
-        if (!url.isValid() || !m_openLink(url))
+        // The text comes from the network: only a web address is handed to the desktop, never a local
+        // file or another program's scheme.
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || (scheme != u"http" && scheme != u"https" && scheme != u"ftp"))
+            throw UserError(QStringLiteral("Это не веб-адрес: \"%1\"").arg(text));
+        if (!m_openLink(url))
             throw UserError(QStringLiteral("Не удаётся открыть \"%1\"").arg(text));
     });
 }

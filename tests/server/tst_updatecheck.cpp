@@ -429,6 +429,19 @@ void TstUpdateCheck::linksOpenTheirText()
                                     QUrl(QStringLiteral("https://velorium.example/c.zip")),
                                     QUrl(QStringLiteral("http://velorium.example/t.zip"))}));
     QVERIFY(ui::scripted::shown().isEmpty());
+
+    // What is not a web address is never handed to the desktop.
+    m_opened.clear();
+    m_http->body = iniBody({QStringLiteral("[ver]"), QStringLiteral("server=2"), QStringLiteral("client=2"),
+                            QStringLiteral("[files]"), QStringLiteral("server=file:///usr/bin/xterm"),
+                            QStringLiteral("client=/usr/bin/xterm")});
+    clickCheck();
+    QTRY_COMPARE(state(), QStringLiteral("Информация обновлена!"));
+    QTest::mouseClick(child("lblserv"), Qt::LeftButton);
+    QTest::mouseClick(child("lblclient"), Qt::LeftButton);
+    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(ui::scripted::shown().size(), 2);
+    QVERIFY(ui::scripted::shown().first().contains(QStringLiteral("file:///usr/bin/xterm")));
 }
 
 void TstUpdateCheck::closingMidDownloadCancels()
