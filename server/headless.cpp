@@ -94,11 +94,8 @@ void Headless::start(const HeadlessOptions &options)
     const int port = options.port ? *options.port : settings.serverPort();
 
     log(LangText(QStringLiteral("LogBeg"), QStringLiteral("Лог событий:")));
-    for (const QString &path : options.load) {
-        const LoadedTest test = loadTest(m_root, path, options.minutes, m_scale);
-        m_tests.add(test);
-        log(loadedLogLine(test));
-    }
+    for (const QString &path : options.load)
+        log(loadInto(m_tests, m_root, path, options.minutes, m_scale));
 
     ServingEnvironment env;
     env.root = m_root;

@@ -94,4 +94,12 @@ const LoadedTest *LoadedTests::forVariant(const QString &variant) const
     return nullptr;
 }
 
+QString loadInto(LoadedTests &tests, const QString &root, const QString &libraryPath, int minutes,
+                 const MarkScale &scale)
+{
+    const LoadedTest test = loadTest(root, libraryPath, minutes, scale);
+    tests.add(test);
+    return loadedLogLine(test);
+}
+
 } // namespace server

@@ -51,4 +51,10 @@ private:
     QList<LoadedTest> m_entries;
 };
 
+// Loading as every way of loading does it: the test at the library path goes into the list, and the
+// event-log line that says so is returned. Throws UserError when the test cannot be read or the list
+// is full; nothing is added then.
+QString loadInto(LoadedTests &tests, const QString &root, const QString &libraryPath, int minutes,
+                 const MarkScale &scale);
+
 } // namespace server

@@ -23,9 +23,7 @@ void loadCommandLineTests(server::TForm1 &form, const server::HeadlessOptions &o
 {
     for (const QString &path : options.load)
         ui::guarded(&form, [&] {
-            const server::LoadedTest test = server::loadTest(form.root(), path, options.minutes, form.markScale());
-            form.loadedTests().add(test);
-            form.log(server::loadedLogLine(test));
+            form.log(server::loadInto(form.loadedTests(), form.root(), path, options.minutes, form.markScale()));
         });
     form.frmLLT()->refresh();
 }
