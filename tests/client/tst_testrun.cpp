@@ -7,6 +7,8 @@
 #include "shared/testfile.h"
 #include "shared/usererror.h"
 
+#include "../support/bytes.h"
+
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -78,12 +80,13 @@ TTest typedTest(int count)
     return test;
 }
 
-QByteArray fileBytes(const QString &path)
+// The bytes of the result file the pupil program writes for this result.
+QByteArray writtenBytes(const results::ResultFile &file)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot open " + path.toUtf8() + '>';
-    return file.readAll();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(results::resultFileName(u"Иван"_s, u"Петров"_s));
+    results::writeResultFile(path, file);
+    return testbytes::fileBytes(path);
 }
 
 } // namespace
@@ -183,11 +186,7 @@ void TstTestRun::standardRun()
     QVERIFY(!run.answer(ticks({0})));
     QCOMPARE(run.finish()->file, result->file);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(results::resultFileName(u"Иван"_s, u"Петров"_s));
-    results::writeResultFile(path, result->file);
-    QCOMPARE(fileBytes(path), fileBytes(kData + u"four-kinds-standard.rst"_s));
+    QCOMPARE(writtenBytes(result->file), testbytes::fileBytes(kData + u"four-kinds-standard.rst"_s));
 }
 
 void TstTestRun::dynamicRun()
@@ -224,11 +223,7 @@ void TstTestRun::dynamicRun()
     const auto result = run.finish();
     QCOMPARE(result->percent, 33);
     QCOMPARE(result->mark, u"2"_s);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(results::resultFileName(u"Иван"_s, u"Петров"_s));
-    results::writeResultFile(path, result->file);
-    QCOMPARE(fileBytes(path), fileBytes(kData + u"four-kinds-dynamic.rst"_s));
+    QCOMPARE(writtenBytes(result->file), testbytes::fileBytes(kData + u"four-kinds-dynamic.rst"_s));
 }
 
 void TstTestRun::dynamicDrawsEveryQuestionOnce()

@@ -14,6 +14,8 @@
 #include "shared/ui/drawplayer.h"
 #include "shared/ui/llang.h"
 
+#include "../support/bytes.h"
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -96,14 +98,6 @@ TTest threeKinds()
 wire::TestHeader header(int minutes = 0)
 {
     return wire::TestHeader{{20, 40, 60, 80, 100}, false, u"Проверочная"_s, minutes};
-}
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot open " + path.toUtf8() + '>';
-    return file.readAll();
 }
 
 // A client folder with the window's pictures and the test's resource folder.
@@ -276,7 +270,7 @@ void TstTestWindow::wholeRun()
     QCOMPARE(expected.percent, 100);
     const QString expectedPath = QDir(folder.path()).filePath(u"expected.rst"_s);
     results::writeResultFile(expectedPath, expected.file);
-    QCOMPARE(bytesOf(window.resultPath()), bytesOf(expectedPath));
+    QCOMPARE(testbytes::fileBytes(window.resultPath()), testbytes::fileBytes(expectedPath));
     QCOMPARE(window.run()->answerRecords(), reference.answerRecords());
 
     QCOMPARE(finished.size(), 1);
@@ -407,8 +401,9 @@ void TstTestWindow::questionPage()
     const QString page = QDir(folder.path()).filePath(u"Tests/temp.htm"_s);
     QStringList text;
     test.ReadQuestionText(1, text);
-    QCOMPARE(bytesOf(page), textfile::joinLines(text, page));
-    QVERIFY(bytesOf(page).contains("\xd7\xf2\xee \xed\xe0 \xea\xe0\xf0\xf2\xe8\xed\xea\xe5? \xa8\xeb\xea\xe0"));
+    QCOMPARE(testbytes::fileBytes(page), textfile::joinLines(text, page));
+    QVERIFY(testbytes::fileBytes(page).contains(
+        "\xd7\xf2\xee \xed\xe0 \xea\xe0\xf0\xf2\xe8\xed\xea\xe5? \xa8\xeb\xea\xe0"));
     auto *txtVpr = child<QTextBrowser>(window, "txtVpr");
     QCOMPARE(txtVpr->source(), QUrl::fromLocalFile(page));
     QVERIFY2(txtVpr->toPlainText().contains(u"Что на картинке? Ёлка"_s), qPrintable(txtVpr->toPlainText()));
@@ -433,7 +428,8 @@ void TstTestWindow::missingQuestionShowsNothingToAnswer()
     QTest::mouseClick(child<QWidget>(window, "btnAnsw"), Qt::LeftButton);
 
     QCOMPARE(lstOtv->count(), 0);
-    QCOMPARE(bytesOf(QDir(folder.path()).filePath(u"Tests/temp.htm"_s)), QByteArray("<html><body></body></html>\r\n"));
+    QCOMPARE(testbytes::fileBytes(QDir(folder.path()).filePath(u"Tests/temp.htm"_s)),
+             QByteArray("<html><body></body></html>\r\n"));
     QCOMPARE(child<QTextBrowser>(window, "txtVpr")->toPlainText(), QString());
     QTest::mouseClick(child<QWidget>(window, "btnAnsw"), Qt::LeftButton);
     QCOMPARE(finished.size(), 1);

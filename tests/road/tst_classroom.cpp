@@ -10,6 +10,7 @@
 #include "shared/ui/dialogs.h"
 #include "shared/wire.h"
 
+#include "../support/bytes.h"
 #include "../support/headless.h"
 #include "../support/pupilwindows.h"
 
@@ -32,18 +33,6 @@ constexpr int kWaitMs = 15000;
 QString today()
 {
     return QDate::currentDate().toString(QStringLiteral("dd.MM.yy"));
-}
-
-// The bytes a record or list file must hold: CP1251 lines, each ended by CR LF.
-QByteArray fileBytes(const QStringList &lines)
-{
-    return cp1251::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // One pupil's computer: the program in its own folder, pointed at the server.
@@ -182,8 +171,8 @@ void TstClassroom::everyKindAnsweredAndFiledByteForByte()
                                    QStringLiteral("2;абзац;рисунок;ссылка;"),
                                    QStringLiteral("3;HTML")};
         QCOMPARE(textfile::readLines(path), expected);
-        QCOMPARE(readAll(path), fileBytes(expected));
-        QCOMPARE(readAll(m_root->filePath(QStringLiteral("Pupils/5А/date.lst"))), fileBytes({date}));
+        QCOMPARE(testbytes::fileBytes(path), testbytes::crlf(expected));
+        QCOMPARE(testbytes::fileBytes(m_root->filePath(QStringLiteral("Pupils/5А/date.lst"))), testbytes::crlf({date}));
 
         // Closing the result window ends the connection and the program; the server had the result,
         // so the pupil's copy goes.

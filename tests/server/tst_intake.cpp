@@ -6,6 +6,7 @@
 #include "shared/results.h"
 #include "shared/textfile.h"
 
+#include "../support/bytes.h"
 #include "../support/lockholder.h"
 
 #include <QtTest>
@@ -20,14 +21,6 @@ const QString kData = QStringLiteral(TEST_DATA_DIR "/results/");
 const QString kDate = u"15.03.07"_s;
 const QString kInfTest = u"Информатика&&Основы HTML(1).tst"_s;
 const QString kMathTest = u"Математика&&Дроби(2).tst"_s;
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot open " + path.toUtf8() + '>';
-    return file.readAll();
-}
 
 // Every file under the folder, relative to it.
 QStringList filesUnder(const QString &folder)
@@ -136,8 +129,9 @@ void TstIntake::workedExample()
     QCOMPARE(first.mark, u"4"_s);
     QVERIFY(first.keptAt.isEmpty());
     QVERIFY(!first.logLines.isEmpty());
-    QCOMPARE(fileBytes(record()), fileBytes(kData + u"worked-example-first.ppl"_s));
-    QCOMPARE(fileBytes(m_root + u"/Pupils/5А/date.lst"_s), fileBytes(kData + u"worked-example-date.lst"_s));
+    QCOMPARE(testbytes::fileBytes(record()), testbytes::fileBytes(kData + u"worked-example-first.ppl"_s));
+    QCOMPARE(testbytes::fileBytes(m_root + u"/Pupils/5А/date.lst"_s),
+             testbytes::fileBytes(kData + u"worked-example-date.lst"_s));
     QVERIFY(!QFileInfo::exists(received()));
 
     // The second test of the day, typed with blanks around the class and the variant.
@@ -147,8 +141,9 @@ void TstIntake::workedExample()
     QVERIFY2(outcome.filed, qPrintable(outcome.error));
     QCOMPARE(outcome.entry, 2);
     QCOMPARE(outcome.mark, u"3"_s);
-    QCOMPARE(fileBytes(record()), fileBytes(kData + u"worked-example-second.ppl"_s));
-    QCOMPARE(fileBytes(m_root + u"/Pupils/5А/date.lst"_s), fileBytes(kData + u"worked-example-date.lst"_s));
+    QCOMPARE(testbytes::fileBytes(record()), testbytes::fileBytes(kData + u"worked-example-second.ppl"_s));
+    QCOMPARE(testbytes::fileBytes(m_root + u"/Pupils/5А/date.lst"_s),
+             testbytes::fileBytes(kData + u"worked-example-date.lst"_s));
     QCOMPARE(QDir(m_root + u"/Pupils"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{u"5А"_s});
     QVERIFY(!QFileInfo::exists(m_root + u"/Unfiled"_s));
 }
@@ -218,7 +213,7 @@ void TstIntake::missingResultFileFilesTheEntryOnly()
     QCOMPARE(outcome.entry, 1);
     QVERIFY(outcome.mark.isEmpty());
     QVERIFY(outcome.keptAt.isEmpty());
-    QCOMPARE(fileBytes(record()),
+    QCOMPARE(testbytes::fileBytes(record()),
              textfile::joinLines({u"[15.03.07]"_s, u"cntthm=1"_s, u"thema1=Информатика->Основы HTML"_s, u"var1=1"_s,
                                   u"nftest1=Информатика&&Основы HTML(1).tst"_s},
                                  u"expected"_s));
@@ -266,18 +261,18 @@ void TstIntake::unfiledResultIsKept()
 
     server::IntakeRequest request = upload(fixture, testFile, u"1"_s);
     request.klass = klass;
-    const QByteArray bytes = fileBytes(received());
+    const QByteArray bytes = testbytes::fileBytes(received());
     const server::IntakeOutcome outcome = server::fileResult(request);
     QVERIFY(!outcome.filed);
     QVERIFY2(outcome.error.startsWith(errorStart), qPrintable(outcome.error));
     QCOMPARE(outcome.keptAt, m_root + u"/Unfiled/Петров Иван.rst"_s);
     QVERIFY(outcome.logLines.join(u'\n').contains(QDir::toNativeSeparators(outcome.keptAt)));
     QVERIFY(!QFileInfo::exists(received()));
-    QCOMPARE(fileBytes(outcome.keptAt), bytes);
+    QCOMPARE(testbytes::fileBytes(outcome.keptAt), bytes);
     if (record.isEmpty())
         QVERIFY(!QFileInfo::exists(this->record()));
     else
-        QCOMPARE(fileBytes(this->record()), textfile::joinLines(record, u"expected"_s));
+        QCOMPARE(testbytes::fileBytes(this->record()), textfile::joinLines(record, u"expected"_s));
 }
 
 void TstIntake::keptUnderANumberedNameWhenTaken()
@@ -289,8 +284,8 @@ void TstIntake::keptUnderANumberedNameWhenTaken()
         server::fileResult(upload(u"result-40-two-questions.rst"_s, kMathTest, u"2"_s));
     QCOMPARE(first.keptAt, m_root + u"/Unfiled/Петров Иван.rst"_s);
     QCOMPARE(second.keptAt, m_root + u"/Unfiled/Петров Иван (2).rst"_s);
-    QCOMPARE(fileBytes(first.keptAt), fileBytes(kData + u"result-66-three-questions.rst"_s));
-    QCOMPARE(fileBytes(second.keptAt), fileBytes(kData + u"result-40-two-questions.rst"_s));
+    QCOMPARE(testbytes::fileBytes(first.keptAt), testbytes::fileBytes(kData + u"result-66-three-questions.rst"_s));
+    QCOMPARE(testbytes::fileBytes(second.keptAt), testbytes::fileBytes(kData + u"result-40-two-questions.rst"_s));
 }
 
 void TstIntake::namesStayInsidePupils_data()
@@ -331,7 +326,7 @@ void TstIntake::namesStayInsidePupils()
 void TstIntake::lockedRecordIsNotTouched()
 {
     QVERIFY(server::fileResult(upload(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s)).filed);
-    const QByteArray before = fileBytes(record());
+    const QByteArray before = testbytes::fileBytes(record());
 
     QProcess other;
     other.start(QCoreApplication::applicationFilePath(), {u"--hold-lock"_s, record()});
@@ -344,14 +339,14 @@ void TstIntake::lockedRecordIsNotTouched()
     QVERIFY(!outcome.filed);
     QCOMPARE(outcome.entry, 0);
     QVERIFY2(outcome.error.contains(u"занят"_s), qPrintable(outcome.error));
-    QCOMPARE(fileBytes(record()), before);
-    QCOMPARE(fileBytes(outcome.keptAt), fileBytes(kData + u"result-40-two-questions.rst"_s));
+    QCOMPARE(testbytes::fileBytes(record()), before);
+    QCOMPARE(testbytes::fileBytes(outcome.keptAt), testbytes::fileBytes(kData + u"result-40-two-questions.rst"_s));
 
     other.closeWriteChannel();
     QVERIFY(other.waitForFinished(10000));
     QVERIFY(!QFileInfo::exists(results::RecordLock::lockFilePath(record())));
     QVERIFY(server::fileResult(upload(u"result-40-two-questions.rst"_s, kMathTest, u"2"_s)).filed);
-    QCOMPARE(fileBytes(record()), fileBytes(kData + u"worked-example-second.ppl"_s));
+    QCOMPARE(testbytes::fileBytes(record()), testbytes::fileBytes(kData + u"worked-example-second.ppl"_s));
 }
 
 int main(int argc, char *argv[])
