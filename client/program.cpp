@@ -4,7 +4,9 @@
 #include "shared/ui/dialogs.h"
 #include "shared/ui/llang.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTimer>
 
 namespace client {
 
@@ -90,6 +92,24 @@ void PupilProgram::resultStored()
 void PupilProgram::uploadRefused()
 {
     m_test.uploadRefused();
+}
+
+void PupilProgram::resultNotStored(const QString &reason)
+{
+    // The server's disk may be full: the file stays here and goes again later, and the pupil is told
+    // once where it is, so the teacher can collect it if the server never takes it.
+    QTimer::singleShot(kResendAfterFailureMs, &m_test, [this] { m_test.uploadRefused(); });
+    if (m_toldNotStored)
+        return;
+    m_toldNotStored = true;
+    ui::information(&m_test, LangText(QStringLiteral("msgResKeptCap"), QStringLiteral("Результаты не доставлены")),
+                    reason + QStringLiteral(".\n") +
+                        LangText(QStringLiteral("msgResKept"),
+                                 QStringLiteral("Сервер не подтвердил приём результатов. Они сохранены в файле:")) +
+                        u' ' + QDir::toNativeSeparators(m_test.resultPath()) + u'\n' +
+                        LangText(QStringLiteral("msgResRetry"),
+                                 QStringLiteral("Отправка будет повторена через 30 секунд. Если это не поможет, "
+                                                "сообщите учителю.")));
 }
 
 void PupilProgram::connectionEnded(bool resultDelivered)

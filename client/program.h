@@ -16,6 +16,9 @@ class PupilProgram : public QObject, private SessionListener
 {
     Q_OBJECT
 public:
+    // A result the server could not store is offered again after this long.
+    static constexpr int kResendAfterFailureMs = 30000;
+
     explicit PupilProgram(const QString &clientFolder, QObject *parent = nullptr);
 
     TfrmReg &reg() { return m_reg; }
@@ -35,6 +38,7 @@ private:
     void testStarted(const TTest &test, const wire::TestHeader &header) override;
     void resultStored() override;
     void uploadRefused() override;
+    void resultNotStored(const QString &reason) override;
     void connectionEnded(bool resultDelivered) override;
 
     static SessionEnvironment environment(const QString &clientFolder, SessionListener *listener);
@@ -46,6 +50,7 @@ private:
     Connection m_connection;
     std::optional<FinalResult> m_final;
     bool m_ended = false;
+    bool m_toldNotStored = false;
 };
 
 } // namespace client

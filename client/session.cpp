@@ -80,6 +80,8 @@ void SessionCore::received(QByteArrayView bytes)
             header(*h);
         } else if (std::holds_alternative<wire::UploadRefused>(m)) {
             m_env.listener->uploadRefused();
+        } else if (const auto *n = std::get_if<wire::ResultNotStored>(&m)) {
+            m_env.listener->resultNotStored(n->reason);
         } else if (std::holds_alternative<wire::ResultStored>(m)) {
             m_state = State::Done;
             m_delivered = true;

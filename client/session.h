@@ -25,6 +25,8 @@ public:
     // The server took the result ("edlr&"), or asks for it again later ("waitres&").
     virtual void resultStored() = 0;
     virtual void uploadRefused() = 0;
+    // The server could not store the result ("errres&"): the file stays, and is offered again later.
+    virtual void resultNotStored(const QString &reason) = 0;
     // The connection has ended; resultDelivered tells whether the server had confirmed the result.
     virtual void connectionEnded(bool resultDelivered) = 0;
 };

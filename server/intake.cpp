@@ -20,13 +20,19 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// A result that can never be filed whole: the record gets what it can, the bytes go to Unfiled.
+struct Unfileable
+{
+    QString message;
+};
+
 // A text that goes into the record must fit on one line in the record's code page.
 void checkRecordText(const QString &text)
 {
     if (text.contains(u'\r') || text.contains(u'\n') || cp1251::firstUnencodable(text) >= 0)
-        throw UserError(
+        throw Unfileable{
             LangText(QStringLiteral("msgIntakeBadField"), QStringLiteral("Недопустимый текст для журнала:")) +
-            QStringLiteral(" \"") + text + u'"');
+            QStringLiteral(" \"") + text + u'"'};
 }
 
 // Lines that would read as a section header would split the block and could pose as a date section.
@@ -34,6 +40,31 @@ bool safeBlockLines(const QStringList &lines)
 {
     return std::none_of(lines.cbegin(), lines.cend(),
                         [](const QString &line) { return line.trimmed().startsWith(u'['); });
+}
+
+QStringList receiptsOf(const QStringList &recordLines, const QString &date)
+{
+    return IniSnapshot::fromLines(recordLines).value(date, kReceiptsKey).split(u' ', Qt::SkipEmptyParts);
+}
+
+// The copy of a result that could not be filed whole. Its name comes from the receipt, so filing the
+// same receipt again after a crash writes the same file instead of a second one.
+QString keepUnfiled(const QString &root, const Receipt &receipt)
+{
+    const QString folder = root + QStringLiteral("/Unfiled");
+    if (!QDir().mkpath(folder))
+        throw UserError(LangText(QStringLiteral("msgNoCrDir"), QStringLiteral("Невозможно создать папку")) + u' ' +
+                        native(folder));
+    QString name = results::resultFileName(receipt.firstName, receipt.surname);
+    name.insert(name.size() - 4, QStringLiteral(" (%1)").arg(receipt.id));
+    const QString target = folder + u'/' + name;
+    textfile::writeBytes(target, receipt.result);
+    return target;
+}
+
+QString who(const Receipt &receipt)
+{
+    return receipt.firstName.trimmed() + u' ' + receipt.surname.trimmed();
 }
 
 } // namespace
@@ -50,122 +81,156 @@ QString topicText(const QString &testFileName)
     return topic;
 }
 
-QString keepUnfiled(const QString &root, const QString &file)
-{
-    const QString folder = root + QStringLiteral("/Unfiled");
-    if (!QDir().mkpath(folder))
-        throw UserError(LangText(QStringLiteral("msgNoCrDir"), QStringLiteral("Невозможно создать папку")) + u' ' +
-                        native(folder));
-    const QFileInfo info(file);
-    QString target = folder + u'/' + info.fileName();
-    for (int k = 2; QFileInfo::exists(target); ++k) {
-        const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-        target = folder + u'/' + info.completeBaseName() + QStringLiteral(" (%1)").arg(k) + suffix;
-    }
-    if (!QFile::rename(file, target))
-        throw UserError(
-            LangText(QStringLiteral("msgIntakeNotKept"), QStringLiteral("Не удаётся переместить файл результата")) +
-            QStringLiteral(" \"%1\" -> \"%2\"").arg(native(file), native(target)));
-    return target;
-}
-
-IntakeOutcome fileResult(const IntakeRequest &request)
+IntakeOutcome fileReceipt(const QString &root, const Receipt &receipt, int lockWaitMs)
 {
     IntakeOutcome out;
-    const QString classFolder = results::classFolder(request.root, request.klass);
-    const QString who = request.firstName.trimmed() + u' ' + request.surname.trimmed();
-    const bool received = QFileInfo::exists(request.receivedFile);
+    const QString classFolder = results::classFolder(root, receipt.klass);
+    const QString &date = receipt.recordDate;
     try {
-        const QString testFile = QFileInfo(request.testFileName).fileName();
-        if (testFile.isEmpty())
-            throw UserError(LangText(QStringLiteral("msgIntakeNoTest"),
-                                     QStringLiteral("Тест этого варианта больше не загружен, результат не занесён:")) +
-                            u' ' + who + QStringLiteral(", ") + request.variant.trimmed());
+        // What the record will hold is worked out first: nothing is written for a result that
+        // cannot even be read.
+        std::optional<Unfileable> unfileable;
+        const QString testFile = QFileInfo(receipt.testFileName).fileName();
         const QString topic = topicText(testFile);
-        const QString variant = request.variant.trimmed();
-        if (request.recordDate.trimmed().isEmpty())
-            throw UserError(LangText(QStringLiteral("msgIntakeNoDate"), QStringLiteral("Не задана дата записи")));
-        for (const QString &text : {request.recordDate, topic, variant, testFile})
-            checkRecordText(text);
-
-        if (!results::createClassFolder(request.root, request.klass))
-            throw UserError(LangText(QStringLiteral("msgNoCrDir"), QStringLiteral("Невозможно создать папку")) + u' ' +
-                            native(classFolder));
-        results::addDate(classFolder, request.recordDate, request.lockWaitMs);
-
-        // Read before the record changes, so an unreadable file leaves the record as it was.
-        const QStringList lines = received ? textfile::readLines(request.receivedFile) : QStringList();
+        const QString variant = receipt.variant.trimmed();
+        QStringList lines;
+        try {
+            if (testFile.isEmpty())
+                throw Unfileable{LangText(QStringLiteral("msgIntakeNoTest"),
+                                          QStringLiteral("Тест этого варианта не известен, результат не занесён:")) +
+                                 u' ' + who(receipt) + QStringLiteral(", ") + variant};
+            if (date.trimmed().isEmpty())
+                throw Unfileable{
+                    LangText(QStringLiteral("msgIntakeNoDate"), QStringLiteral("Не задана дата записи"))};
+            for (const QString &text : {date, topic, variant, testFile})
+                checkRecordText(text);
+            lines = textfile::splitLines(cp1251::decode(receipt.result));
+        } catch (const Unfileable &u) {
+            out.error = u.message;
+            out.keptAt = keepUnfiled(root, receipt);
+            out.logLines << out.error
+                         << LangText(QStringLiteral("msgIntakeKept"), QStringLiteral("Файл результата сохранён:")) +
+                                u' ' + native(out.keptAt);
+            return out;
+        }
         const QString firstLine = lines.value(0);
         const std::optional<int> percent = results::percentage(firstLine);
         const QStringList blockLines = lines.mid(1);
+        if (!percent)
+            unfileable = Unfileable{
+                LangText(QStringLiteral("msgIntakeBadPercent"),
+                         QStringLiteral("Первая строка файла результата не является процентом от 0 до 100:")) +
+                QStringLiteral(" \"") + firstLine + u'"'};
+        else if (!safeBlockLines(blockLines))
+            unfileable = Unfileable{LangText(QStringLiteral("msgIntakeBadLines"),
+                                             QStringLiteral("Строки ответов в файле результата начинаются с \"[\" и "
+                                                            "не занесены в журнал"))};
 
-        const QString record = results::recordPath(classFolder, request.firstName, request.surname);
-        const results::RecordLock lock(record, request.lockWaitMs);
-        // The whole change is made on the record's lines and written back once, atomically.
+        if (!results::createClassFolder(root, receipt.klass))
+            throw UserError(LangText(QStringLiteral("msgNoCrDir"), QStringLiteral("Невозможно создать папку")) + u' ' +
+                            native(classFolder));
+        results::addDate(classFolder, date, lockWaitMs);
+
+        const QString record = results::recordPath(classFolder, receipt.firstName, receipt.surname);
+        const results::RecordLock lock(record, lockWaitMs);
         QStringList recordLines = QFileInfo::exists(record) ? textfile::readLines(record) : QStringList();
+        QStringList receipts = receiptsOf(recordLines, date);
+        if (receipts.contains(receipt.id)) {
+            out.filed = true;
+            out.already = true;
+            out.logLines.append(LangText(QStringLiteral("msgIntakeAlready"),
+                                         QStringLiteral("Результат уже был занесён в журнал:")) +
+                                u' ' + safename::classStoreName(receipt.klass) + QStringLiteral(", ") + who(receipt) +
+                                QStringLiteral(", ") + topic);
+            return out;
+        }
+        // The copy aside comes before the record, so a crash between them still leaves both.
+        if (unfileable)
+            out.keptAt = keepUnfiled(root, receipt);
+
+        // The whole change is made on the record's lines and written back once, atomically.
         const auto put = [&](const QString &key, const QString &value) {
-            IniFile::writeInto(recordLines, request.recordDate, key, value, record);
+            IniFile::writeInto(recordLines, date, key, value, record);
         };
-        const QString &date = request.recordDate;
         const int n = results::entryCount(IniSnapshot::fromLines(recordLines), date) + 1;
+        receipts.append(receipt.id);
+        put(kReceiptsKey, receipts.join(u' '));
         put(QStringLiteral("cntthm"), QString::number(n));
         put(QStringLiteral("thema%1").arg(n), topic);
         put(QStringLiteral("var%1").arg(n), variant);
         put(QStringLiteral("nftest%1").arg(n), testFile);
+        put(QStringLiteral("true%1").arg(n), firstLine);
+        if (percent) {
+            out.mark = QString::number(receipt.scale.markOf(*percent));
+            put(QStringLiteral("ball%1").arg(n), out.mark);
+        }
+        if (!unfileable)
+            recordLines << results::blockHeader(date, topic, variant) << blockLines;
+        textfile::writeLines(record, recordLines);
         out.entry = n;
 
-        if (!received) {
-            textfile::writeLines(record, recordLines);
-            out.filed = true;
-            out.logLines.append(LangText(QStringLiteral("msgIntakeNoResult"),
-                                         QStringLiteral("Файл результата не найден, тест записан без результата:")) +
-                                u' ' + native(request.receivedFile));
+        if (unfileable) {
+            out.error = unfileable->message;
+            out.logLines << out.error
+                         << LangText(QStringLiteral("msgIntakeKept"), QStringLiteral("Файл результата сохранён:")) +
+                                u' ' + native(out.keptAt);
             return out;
         }
-        put(QStringLiteral("true%1").arg(n), firstLine);
-        if (!percent) {
-            textfile::writeLines(record, recordLines);
-            throw UserError(
-                LangText(QStringLiteral("msgIntakeBadPercent"),
-                         QStringLiteral("Первая строка файла результата не является процентом от 0 до 100:")) +
-                QStringLiteral(" \"") + firstLine + u'"');
-        }
-        out.mark = QString::number(request.scale.markOf(*percent));
-        put(QStringLiteral("ball%1").arg(n), out.mark);
-        if (!safeBlockLines(blockLines)) {
-            textfile::writeLines(record, recordLines);
-            throw UserError(LangText(QStringLiteral("msgIntakeBadLines"),
-                                     QStringLiteral("Строки ответов в файле результата начинаются с \"[\" и не "
-                                                    "занесены в журнал")));
-        }
-        textfile::writeLines(record,
-                             recordLines + QStringList{results::blockHeader(date, topic, variant)} + blockLines);
         out.filed = true;
         out.logLines.append(LangText(QStringLiteral("msgIntakeFiled"), QStringLiteral("Результат занесён в журнал:")) +
-                            u' ' + safename::storeName(request.klass) + QStringLiteral(", ") + who +
+                            u' ' + safename::classStoreName(receipt.klass) + QStringLiteral(", ") + who(receipt) +
                             QStringLiteral(", ") + topic + QStringLiteral(", ") +
                             LangText(QStringLiteral("msgIntakeMark"), QStringLiteral("оценка")) + u' ' + out.mark);
-        if (!QFile::remove(request.receivedFile))
-            out.logLines.append(LangText(QStringLiteral("msgIntakeNotDeleted"),
-                                         QStringLiteral("Не удаётся удалить принятый файл результата:")) +
-                                u' ' + native(request.receivedFile));
         return out;
     } catch (const UserError &e) {
         out.error = e.message();
     } catch (const std::exception &e) {
         out.error = QString::fromLocal8Bit(e.what());
     }
+    // Nothing of the record changed: the receipt waits in the spool.
+    out.retry = true;
+    out.entry = 0;
+    out.mark.clear();
+    out.keptAt.clear();
+    out.logLines.append(
+        LangText(QStringLiteral("msgIntakeLater"), QStringLiteral("Результат пока не занесён в журнал:")) + u' ' +
+        who(receipt) + QStringLiteral(" (") + out.error + QStringLiteral("). ") +
+        LangText(QStringLiteral("msgIntakeWaits"), QStringLiteral("Он сохранён и будет занесён позже.")));
+    return out;
+}
 
-    out.logLines.append(out.error);
-    if (received && QFileInfo::exists(request.receivedFile)) {
-        try {
-            out.keptAt = keepUnfiled(request.root, request.receivedFile);
-        } catch (const UserError &e) {
-            out.keptAt = request.receivedFile;
-            out.logLines.append(e.message());
+IntakeOutcome fileSpooled(const QString &root, const QString &spoolPath, int lockWaitMs)
+{
+    IntakeOutcome out;
+    if (!QFileInfo::exists(spoolPath)) {
+        out.already = true; // filed and removed by an earlier attempt
+        return out;
+    }
+    Receipt receipt;
+    try {
+        receipt = spool::read(spoolPath);
+    } catch (const UserError &e) {
+        out.error = e.message();
+        out.logLines.append(out.error);
+        const QString folder = root + QStringLiteral("/Unfiled");
+        const QString target = folder + u'/' + QFileInfo(spoolPath).fileName();
+        if (QDir().mkpath(folder) && QFile::rename(spoolPath, target)) {
+            out.keptAt = target;
+            out.logLines.append(LangText(QStringLiteral("msgIntakeKept"), QStringLiteral("Файл результата сохранён:")) +
+                                u' ' + native(target));
+        } else {
+            out.retry = true;
         }
-        out.logLines.append(LangText(QStringLiteral("msgIntakeKept"), QStringLiteral("Файл результата сохранён:")) +
-                            u' ' + native(out.keptAt));
+        return out;
+    }
+    out = fileReceipt(root, receipt, lockWaitMs);
+    if (out.retry)
+        return out;
+    try {
+        spool::remove(spoolPath);
+    } catch (const UserError &e) {
+        // Filed all the same: the record knows the receipt, so the next attempt files nothing twice.
+        out.logLines.append(e.message());
     }
     return out;
 }

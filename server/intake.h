@@ -1,7 +1,9 @@
-// Results intake: files a pupil's received result file into the results store, or keeps it aside.
+// Results intake: files a received result (a receipt of the spool) into the results store, exactly
+// once, or keeps it aside when it cannot be filed whole.
 #pragma once
 
-#include "shared/markscale.h"
+#include "spool.h"
+
 #include "shared/results.h"
 
 #include <QString>
@@ -9,26 +11,14 @@
 
 namespace server {
 
-struct IntakeRequest
-{
-    QString root;
-    QString recordDate; // dd.mm.yy, taken once when the server started
-    QString firstName;
-    QString surname;
-    QString variant;
-    QString klass;
-    QString testFileName; // bare name in <root>/Tests; empty when the pupil's test is no longer loaded
-    MarkScale scale;
-    QString receivedFile; // full path of the received .rst
-    int lockWaitMs = results::kLockWaitMs;
-};
-
 struct IntakeOutcome
 {
-    bool filed = false; // the entry is in the record with everything the received file held
-    int entry = 0;      // the entry's number, 0 when none was written
-    QString mark;       // ball<entry>, empty when none was written
-    QString keptAt;     // where an unfiled result was moved, empty otherwise
+    bool filed = false;   // the entry is in the record with everything the result held
+    bool retry = false;   // nothing was changed: the receipt stays in the spool and is filed later
+    bool already = false; // the record held this receipt already (filed before a crash); nothing written
+    int entry = 0;        // the entry's number, 0 when none was written
+    QString mark;         // ball<entry>, empty when none was written
+    QString keptAt;       // where a result that could not be filed whole was copied, empty otherwise
     QStringList logLines;
     QString error; // empty when filed
 };
@@ -37,15 +27,21 @@ struct IntakeOutcome
 // many characters removed as the 1-based position of the first ")" counts.
 QString topicText(const QString &testFileName);
 
-// Files the result in the store's order: class folder, date list, record entry, true/ball, block, and
-// deletes the received file. A result that is not filed whole is never deleted: it is moved into
-// <root>/Unfiled (a numbered name when taken), and the outcome says why and where.
-// A first line that is no percentage from 0 to 100 is filed as true<n> as it stands, without ball<n>
-// and block; result lines that would open a section of the record are not appended. Either way the
-// received file is kept in Unfiled.
-IntakeOutcome fileResult(const IntakeRequest &request);
+// The record key of a date section that lists the receipts filed into it, blank-separated.
+inline const QString kReceiptsKey = QStringLiteral("receipts");
 
-// Moves the file into <root>/Unfiled and returns its new path. Throws UserError when it cannot.
-QString keepUnfiled(const QString &root, const QString &file);
+// Files the receipt in the store's order: class folder, date list, record entry, true/ball, block, and
+// the receipt's id among the date's receipts, all in one atomic write of the record. A receipt the
+// record lists already is not filed again.
+// When the store cannot be written (no folder, the record locked, a write failing) nothing changes
+// and the outcome asks for a retry. A result that can never be filed whole is copied into
+// <root>/Unfiled under a name made from the pupil and the receipt, and the record gets what can be
+// filed: a first line that is no percentage from 0 to 100 is filed as true<n> as it stands, without
+// ball<n> and block; result lines that would open a section of the record are not appended.
+IntakeOutcome fileReceipt(const QString &root, const Receipt &receipt, int lockWaitMs = results::kLockWaitMs);
+
+// Files the receipt of a spool file and removes the file, unless the outcome asks for a retry.
+// A spool file that is no receipt is moved into <root>/Unfiled.
+IntakeOutcome fileSpooled(const QString &root, const QString &spoolPath, int lockWaitMs = results::kLockWaitMs);
 
 } // namespace server

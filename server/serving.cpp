@@ -1,6 +1,7 @@
 #include "serving.h"
 
 #include "intake.h"
+#include "spool.h"
 
 #include "shared/lang.h"
 #include "shared/safename.h"
@@ -115,7 +116,7 @@ bool ServingCore::serve(quint64 connection, const wire::Registration &r)
         m_env.send(connection, wire::noVariant());
         return false;
     }
-    m_pupils[connection].test = *test;
+    m_pupils[connection].served = Served{r, *test};
     m_env.monitor->addRow(row);
     m_env.log(LangText(QStringLiteral("ConnPpl"), QStringLiteral("Участник подключается ...")));
     return true;
@@ -187,47 +188,49 @@ void ServingCore::upload(quint64 connection, const wire::File &file)
     }
     m_uploader.reset();
 
-    const std::optional<MonitorRow> row = m_env.monitor->rowOf(connection);
-    const std::optional<LoadedTest> &test = m_pupils[connection].test;
-    // The name comes from the pupil program: a name that is no result file's is replaced by one made
-    // from the pupil's row, so nothing but a result can be written into the root.
-    QString name = file.name;
-    if (!safename::resultFileName(name))
-        name = safename::storeName((row ? row->surname : QStringLiteral("_")) + u' ' +
-                                   (row ? row->firstName : QString())) +
-               QStringLiteral(".rst");
-    QString stored;
+    // Only a pupil who was served a test may send a result, once, and it is filed under the names of
+    // that registration: the file's name is only a label, so nobody can send a result in another's name.
+    std::optional<Served> &served = m_pupils[connection].served;
+    if (!served) {
+        m_env.log(LangText(QStringLiteral("msgResultUnasked"),
+                           QStringLiteral("Результат от участника, которому не выдавался тест, отклонён:")) +
+                  QStringLiteral(" \"") + file.name + QStringLiteral("\""));
+        m_env.send(connection, wire::resultNotStored(LangText(
+                                   QStringLiteral("msgResultUnaskedPupil"),
+                                   QStringLiteral("Сервер не выдавал этому компьютеру тест и не принял результат"))));
+        return;
+    }
+    Receipt receipt;
+    receipt.recordDate = m_env.recordDate;
+    receipt.klass = served->registration.klass;
+    receipt.firstName = served->registration.firstName;
+    receipt.surname = served->registration.surname;
+    receipt.variant = served->registration.variant;
+    receipt.testFileName = served->test.fileName();
+    receipt.scale = m_env.scale();
+    receipt.label = file.name;
+    receipt.address = file.address;
+    receipt.received = QDateTime::currentDateTime();
+    receipt.result = file.data;
+    QString spooled;
     try {
-        stored =
-            wire::saveReceivedFile(m_env.root, wire::File{name, file.data, file.address}, wire::NameRule::ResultFile);
+        // On the disk before the pupil hears "stored": the pupil program deletes its copy then.
+        spooled = spool::write(m_env.root, receipt);
     } catch (const UserError &e) {
-        // Not acknowledged: the pupil program keeps its file and sends it again.
-        m_env.log(e.message());
-        m_env.send(connection, wire::uploadRefused());
+        m_env.log(LangText(QStringLiteral("msgResultNotStored"),
+                           QStringLiteral("Результат не сохранён, ученик отправит его ещё раз:")) +
+                  u' ' + receipt.firstName + u' ' + receipt.surname + QStringLiteral(" (") + e.message() + u')');
+        m_env.send(connection, wire::resultNotStored(LangText(QStringLiteral("msgResultNotStoredPupil"),
+                                                              QStringLiteral("Сервер не может сохранить результат"))));
         return;
     }
+    served.reset();
     m_env.send(connection, wire::resultStored());
-    if (!row || !test) {
-        m_env.log(LangText(QStringLiteral("msgNoRowForResult"),
-                           QStringLiteral("Результат получен от участника без строки в списке, файл сохранён:")) +
-                  u' ' + QDir::toNativeSeparators(stored));
-        return;
-    }
-    IntakeRequest request;
-    request.root = m_env.root;
-    request.recordDate = m_env.recordDate;
-    request.firstName = row->firstName;
-    request.surname = row->surname;
-    request.variant = row->variant;
-    request.klass = row->klass;
-    request.testFileName = test->fileName();
-    request.scale = m_env.scale();
-    request.receivedFile = stored;
     if (m_env.file) {
-        m_env.file(request);
+        m_env.file(spooled);
         return;
     }
-    for (const QString &line : fileResult(request).logLines)
+    for (const QString &line : fileSpooled(m_env.root, spooled).logLines)
         m_env.log(line);
 }
 

@@ -43,8 +43,9 @@ struct ServingEnvironment
     std::function<void(quint64 connection, const QByteArray &bytes)> send;
     std::function<void(quint64 connection)> close;
     std::function<void(const QString &line)> log;
-    // Files a received result; when not set, it is filed at once and its log lines written here.
-    std::function<void(const IntakeRequest &request)> file;
+    // Files a result once it is in the spool; when not set, it is filed at once and its log lines
+    // written here.
+    std::function<void(const QString &spoolPath)> file;
 };
 
 class ServingCore
@@ -62,10 +63,16 @@ public:
     QList<quint64> queue() const;
 
 private:
+    // A registration that was served a test; it may send one result, filed under its own names.
+    struct Served
+    {
+        wire::Registration registration;
+        LoadedTest test;
+    };
     struct Pupil
     {
         wire::Receiver receiver{wire::Side::Server};
-        std::optional<LoadedTest> test; // the test this pupil was served, kept for filing its result
+        std::optional<Served> served;
     };
     struct Queued
     {

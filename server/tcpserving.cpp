@@ -1,5 +1,9 @@
 #include "tcpserving.h"
 
+#include "spool.h"
+
+#include "shared/lang.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -28,13 +32,20 @@ void keepAlive(QTcpSocket *socket)
 } // namespace
 
 TcpServing::TcpServing(QTcpServer &listener, ServingEnvironment env, QObject *parent)
-    : QObject(parent), m_listener(listener), m_log(env.log), m_filer(new Filer(this))
+    : QObject(parent), m_listener(listener), m_log(env.log), m_filer(new Filer(env.root, this))
 {
     connect(m_filer, &Filer::filed, this, [this](const IntakeOutcome &outcome) {
         for (const QString &line : outcome.logLines)
             m_log(line);
     });
-    env.file = [this](const IntakeRequest &request) { m_filer->file(request); };
+    // Results acknowledged before the server last stopped (or was killed) and not yet filed.
+    if (const qsizetype waiting = spool::pending(env.root).size(); waiting > 0) {
+        m_log(LangText(QStringLiteral("msgSpoolWaiting"),
+                       QStringLiteral("Результатов, принятых ранее и ещё не занесённых в журнал:")) +
+              u' ' + QString::number(waiting));
+        m_filer->fileAll();
+    }
+    env.file = [this](const QString &spoolPath) { m_filer->file(spoolPath); };
     env.send = [this](quint64 c, const QByteArray &bytes) { send(c, bytes); };
     env.close = [this](quint64 c) { close(c); };
     m_core = std::make_unique<ServingCore>(std::move(env));
@@ -43,6 +54,9 @@ TcpServing::TcpServing(QTcpServer &listener, ServingEnvironment env, QObject *pa
 
 TcpServing::~TcpServing()
 {
+    // Every result handed over is filed (or left in the spool) and logged while the log still works.
+    delete m_filer;
+    m_filer = nullptr;
     // Sockets must not report their end to a core that is going away.
     disconnect(&m_listener, nullptr, this, nullptr);
     for (QTcpSocket *socket : std::as_const(m_sockets)) {

@@ -122,7 +122,7 @@ QString pupilsFolder(const QString &root)
 
 QString classFolder(const QString &root, const QString &klass)
 {
-    return pupilsFolder(root) + u'/' + safename::storeName(klass);
+    return pupilsFolder(root) + u'/' + safename::classStoreName(klass);
 }
 
 QString dateListPath(const QString &classFolder)
@@ -173,7 +173,7 @@ bool createClassFolder(const QString &root, const QString &klass)
     if (QFileInfo(classFolder(root, klass)).isDir())
         return true;
     const QDir pupils(pupilsFolder(root));
-    return pupils.exists() && pupils.mkdir(safename::storeName(klass));
+    return pupils.exists() && pupils.mkdir(safename::classStoreName(klass));
 }
 
 // --- locking -----------------------------------------------------------------------------------

@@ -1,5 +1,8 @@
 #include "safename.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+
 namespace safename {
 namespace {
 
@@ -41,6 +44,27 @@ QString storeName(const QString &entry)
             c = u'_';
     if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
         return QStringLiteral("_");
+    if (QFile::encodeName(name).size() <= kMaxStoreNameBytes)
+        return name;
+    const QString digest = u'~' + QString::fromLatin1(
+                                      QCryptographicHash::hash(entry.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    const qsizetype room = kMaxStoreNameBytes - QFile::encodeName(digest).size();
+    QString kept;
+    for (qsizetype i = 0; i < name.size();) {
+        const qsizetype step = name[i].isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+        const QString next = kept + name.mid(i, step);
+        if (QFile::encodeName(next).size() > room)
+            break;
+        kept = next;
+        i += step;
+    }
+    return kept.trimmed() + digest;
+}
+
+QString classStoreName(const QString &klass)
+{
+    QString name = storeName(klass);
+    name.replace(u'.', u'_');
     return name;
 }
 

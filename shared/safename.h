@@ -14,9 +14,19 @@ std::optional<QString> bareFileName(const QString &name);
 // A bare file name (as above) of a result file: ending in ".rst" in any letter case, not starting with ".".
 std::optional<QString> resultFileName(const QString &name);
 
+// Longest store name in bytes of the file system's encoding: a record's file name holds two of them,
+// and the lock file and the hidden name of a rewrite add to it, all within the 255 bytes a name may take.
+constexpr int kMaxStoreNameBytes = 100;
+
 // A name for a folder or file of the results store made from a pupil's entry (class, first name,
 // surname): blanks around it removed, slashes and control characters replaced by "_", and a name
-// that would be empty, "." or ".." becomes "_". Any other text stays as the pupil typed it.
+// that would be empty, "." or ".." becomes "_". A name longer than kMaxStoreNameBytes is cut and
+// ends in "~" and a digest of the whole entry, so two long names never meet in one file. Any other
+// text stays as the pupil typed it.
 QString storeName(const QString &entry);
+
+// The store name of a class folder: as storeName, and every "." becomes "_", since folders with a
+// dot in their name are not classes to the journal.
+QString classStoreName(const QString &klass);
 
 } // namespace safename

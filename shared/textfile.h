@@ -1,4 +1,4 @@
-// Whole text files as lists of lines: CP1251 on disk, CR LF after every line, atomic rewrites.
+// Whole text files as lists of lines: CP1251 on disk, CR LF after every line, atomic durable rewrites.
 #pragma once
 
 #include <QByteArray>
@@ -23,7 +23,14 @@ QByteArray readBytes(const QString &path);
 // Replaces the file with the lines (see joinLines) atomically: a crash leaves the old or the new file.
 void writeLines(const QString &path, const QStringList &lines);
 
-// Replaces the file with the bytes atomically. Throws UserError naming the file on failure.
+// Replaces the file with the bytes atomically and durably: every byte is written and synced to the
+// disk before the new file takes the old one's place, and the rename is synced too. A crash or a
+// failed write (a full disk) leaves the old file whole. Throws UserError naming the file and the
+// reason on failure.
 void writeBytes(const QString &path, const QByteArray &bytes);
+
+// Makes the entries of the folder (files created, renamed or removed in it) durable.
+// Throws UserError when the folder cannot be synced.
+void syncFolder(const QString &folder);
 
 } // namespace textfile

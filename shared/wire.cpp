@@ -22,6 +22,7 @@ enum class Kind {
     TestHeader,
     UploadRefused,
     ResultStored,
+    ResultNotStored,
     File
 };
 
@@ -42,12 +43,13 @@ constexpr std::array<Token, 5> kToServer = {{
     {kFile, Kind::File, 3},
 }};
 
-constexpr std::array<Token, 6> kToClient = {{
+constexpr std::array<Token, 7> kToClient = {{
     {"wait&", Kind::Wait, 0},
     {"not_var&", Kind::NoVariant, 0},
     {"test&", Kind::TestHeader, -1},
     {"waitres&", Kind::UploadRefused, 0},
     {"edlr&", Kind::ResultStored, 0},
+    {"errres&", Kind::ResultNotStored, 1},
     {kFile, Kind::File, 2},
 }};
 
@@ -242,6 +244,8 @@ Decoded decodeText(QByteArrayView held, const Token &token)
         return complete(UploadRefused{}, end);
     case Kind::ResultStored:
         return complete(ResultStored{}, end);
+    case Kind::ResultNotStored:
+        return complete(ResultNotStored{text(f[0])}, end);
     case Kind::File:
         break;
     }
@@ -321,6 +325,13 @@ QByteArray uploadRefused()
 QByteArray resultStored()
 {
     return "edlr&";
+}
+
+QByteArray resultNotStored(const QString &reason)
+{
+    QString text = reason;
+    text.replace(u'&', u'+');
+    return textMessage("errres&", {text});
 }
 
 QByteArray fileHeader(const QString &name, qint64 size, const std::optional<QString> &address)

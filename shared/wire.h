@@ -77,6 +77,13 @@ struct ResultStored // "edlr&"
 {
     friend bool operator==(const ResultStored &, const ResultStored &) = default;
 };
+// "errres&": the server cannot store the result (its disk is full, or the connection was never
+// served a test). The pupil program keeps its file and offers it again later.
+struct ResultNotStored
+{
+    QString reason;
+    friend bool operator==(const ResultNotStored &, const ResultNotStored &) = default;
+};
 
 // both ways: a downloaded test file or resource (no address), or an uploaded result file (address).
 struct File
@@ -88,7 +95,7 @@ struct File
 };
 
 using Message = std::variant<Registration, FileReceived, LogLine, Progress, Wait, NoVariant, TestHeader, UploadRefused,
-                             ResultStored, File>;
+                             ResultStored, ResultNotStored, File>;
 
 // --- builders ------------------------------------------------------------------------------------
 // Each returns the exact bytes to send, in CP1251. A field holding its separator ("&" in text
@@ -104,6 +111,8 @@ QByteArray logLine(const QString &text);
 QByteArray progress(const QString &address, int answered, int total);
 QByteArray uploadRefused();
 QByteArray resultStored();
+// An "&" in the reason becomes "+": the reason is for the pupil to read, not to parse.
+QByteArray resultNotStored(const QString &reason);
 // "file#" name "#" size "#" [address "#"]: the address is sent with an upload only.
 QByteArray fileHeader(const QString &name, qint64 size, const std::optional<QString> &address = std::nullopt);
 // The header followed by the file's bytes.

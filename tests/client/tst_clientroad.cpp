@@ -46,6 +46,7 @@ struct Pupil : SessionListener
     }
     void resultStored() override { stored = true; }
     void uploadRefused() override {}
+    void resultNotStored(const QString &) override {}
     void connectionEnded(bool delivered) override { ended = delivered; }
 };
 

@@ -19,6 +19,7 @@ struct Recorder : SessionListener
     std::optional<TTest> test;
     std::optional<wire::TestHeader> header;
     int stored = 0, refused = 0;
+    QStringList notStored;
     std::optional<bool> ended;
 
     void status(const QString &t) override { statuses << t; }
@@ -30,6 +31,7 @@ struct Recorder : SessionListener
     }
     void resultStored() override { ++stored; }
     void uploadRefused() override { ++refused; }
+    void resultNotStored(const QString &reason) override { notStored << reason; }
     void connectionEnded(bool delivered) override { ended = delivered; }
 };
 
@@ -219,6 +221,10 @@ void TstSession::uploadAndTheEndOfTheConnection()
 
     m_session->received("waitres&");
     QCOMPARE(m_listener.refused, 1);
+    // The server's store is full: the pupil hears why, and nothing counts as delivered.
+    m_session->received(cp1251::encode(QStringLiteral("errres&Сервер не может сохранить результат&")));
+    QCOMPARE(m_listener.notStored, QStringList{QStringLiteral("Сервер не может сохранить результат")});
+    QVERIFY(!m_session->resultDelivered());
     // The connection drops before the server confirmed: the result file is still there, and the
     // windows hear that it was not delivered.
     m_session->disconnected();

@@ -156,7 +156,7 @@ void TstClassroom::everyKindAnsweredAndFiledByteForByte()
         const QString date = today();
         const QString path = record(QStringLiteral("Иван"), QStringLiteral("Петров"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 5000);
-        const QStringList expected{u'[' + date + u']',
+        QStringList expected{u'[' + date + u']',
                                    QStringLiteral("cntthm=1"),
                                    QStringLiteral("thema1=Информатика->Основы HTML"),
                                    QStringLiteral("var1=1"),
@@ -170,7 +170,12 @@ void TstClassroom::everyKindAnsweredAndFiledByteForByte()
                                    QStringLiteral("1;2. <b> - верно;3. <strong> - верно;"),
                                    QStringLiteral("2;абзац;рисунок;ссылка;"),
                                    QStringLiteral("3;HTML")};
-        QCOMPARE(textfile::readLines(path), expected);
+        // The record names the receipt it was filed from: an id of the server's own making.
+        QStringList lines = textfile::readLines(path);
+        QVERIFY(lines.value(1).startsWith(QStringLiteral("receipts=")));
+        const QString receiptLine = lines.takeAt(1);
+        QCOMPARE(lines, expected);
+        expected.insert(1, receiptLine);
         QCOMPARE(testbytes::fileBytes(path), testbytes::crlf(expected));
         QCOMPARE(testbytes::fileBytes(m_root->filePath(QStringLiteral("Pupils/5А/date.lst"))), testbytes::crlf({date}));
 

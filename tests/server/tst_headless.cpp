@@ -144,11 +144,12 @@ void TstHeadless::pupilIsServedAndFiled()
     const QString record = m_root->filePath(QStringLiteral("Pupils/5А/Иван Петров.ppl"));
     QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(record), qPrintable(output().join(u'\n')), 5000);
     const QStringList lines = textfile::readLines(record);
-    QCOMPARE(lines.mid(1, 6),
+    QVERIFY(lines.value(1).startsWith(QStringLiteral("receipts=")));
+    QCOMPARE(lines.mid(2, 6),
              (QStringList{QStringLiteral("cntthm=1"), QStringLiteral("thema1=Информатика->Основы HTML"),
                           QStringLiteral("var1=1"), QStringLiteral("nftest1=Информатика&&Основы HTML(1).tst"),
                           QStringLiteral("true1=67"), QStringLiteral("ball1=4")}));
-    QCOMPARE(lines.size(), 1 + 6 + 1 + 6);
+    QCOMPARE(lines.size(), 1 + 7 + 1 + 6);
     QTRY_VERIFY_WITH_TIMEOUT(output().contains(QStringLiteral("Тест принят! Ученик -> Петров Иван;")), 5000);
 
     ::kill(pid_t(m_server->processId()), SIGTERM);

@@ -1,17 +1,18 @@
-// Tests of results intake: filing into the store byte for byte, marks, and keeping what cannot be filed.
+// Tests of results intake: filing receipts into the store byte for byte, marks, filing each receipt
+// exactly once, keeping what cannot be filed, and waiting in the spool while the store cannot take it.
 #include "server/intake.h"
+#include "server/spool.h"
 
 #include "shared/cp1251.h"
 #include "shared/ini.h"
 #include "shared/results.h"
+#include "shared/safename.h"
 #include "shared/textfile.h"
 
 #include "../support/bytes.h"
 #include "../support/lockholder.h"
 
 #include <QtTest>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +22,8 @@ const QString kData = QStringLiteral(TEST_DATA_DIR "/results/");
 const QString kDate = u"15.03.07"_s;
 const QString kInfTest = u"Информатика&&Основы HTML(1).tst"_s;
 const QString kMathTest = u"Математика&&Дроби(2).tst"_s;
+const QString kFirstId = u"20070315-094500-123-0a1b2c3d"_s;
+const QString kSecondId = u"20070315-101000-456-4e5f6a7b"_s;
 
 // Every file under the folder, relative to it.
 QStringList filesUnder(const QString &folder)
@@ -49,19 +52,21 @@ private slots:
     void marks_data();
     void marks();
     void sameTopicTwiceOnOneDate();
-    void missingResultFileFilesTheEntryOnly();
-    void unfiledResultIsKept_data();
-    void unfiledResultIsKept();
-    void keptUnderANumberedNameWhenTaken();
+    void eachReceiptIsFiledOnce();
+    void unfileableResultIsKeptAside_data();
+    void unfileableResultIsKeptAside();
+    void storeNotReadyKeepsTheReceipt_data();
+    void storeNotReadyKeepsTheReceipt();
+    void brokenSpoolFileIsSetAside();
     void namesStayInsidePupils_data();
     void namesStayInsidePupils();
-    void lockedRecordIsNotTouched();
+    void longNamesOfTwoPupilsStayApart();
 
 private:
-    // Petrov's upload of the fixture, as received into the root.
-    server::IntakeRequest upload(const QString &fixture, const QString &testFile, const QString &variant);
+    // Petrov's result of the fixture, as the spool holds it.
+    server::Receipt receipt(const QString &fixture, const QString &testFile, const QString &variant,
+                            const QString &id = kFirstId) const;
     QString record() const { return m_root + u"/Pupils/5А/Иван Петров.ppl"_s; }
-    QString received() const { return m_root + u"/Петров Иван.rst"_s; }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_root;
@@ -78,25 +83,23 @@ void TstIntake::init()
         QVERIFY(QFile::copy(kData + u"Tests/"_s + test, m_root + u"/Tests/"_s + test));
 }
 
-server::IntakeRequest TstIntake::upload(const QString &fixture, const QString &testFile, const QString &variant)
+server::Receipt TstIntake::receipt(const QString &fixture, const QString &testFile, const QString &variant,
+                                   const QString &id) const
 {
-    if (!fixture.isEmpty()) {
-        QFile::remove(received());
-        if (!QFile::copy(kData + fixture, received()))
-            qFatal("fixture missing: %s", qPrintable(fixture));
-        QFile::setPermissions(received(), QFile::ReadOwner | QFile::WriteOwner);
-    }
-    server::IntakeRequest request;
-    request.root = m_root;
-    request.recordDate = kDate;
-    request.firstName = u"Иван"_s;
-    request.surname = u"Петров"_s;
-    request.variant = variant;
-    request.klass = u"5А"_s;
-    request.testFileName = testFile;
-    request.scale = MarkScale::defaultScale();
-    request.receivedFile = received();
-    return request;
+    server::Receipt r;
+    r.id = id;
+    r.recordDate = kDate;
+    r.firstName = u"Иван"_s;
+    r.surname = u"Петров"_s;
+    r.variant = variant;
+    r.klass = u"5А"_s;
+    r.testFileName = testFile;
+    r.scale = MarkScale::defaultScale();
+    r.label = u"Петров Иван.rst"_s;
+    r.address = u"127.0.0.2"_s;
+    r.received = QDateTime(QDate(2007, 3, 15), QTime(9, 45));
+    r.result = testbytes::fileBytes(kData + fixture);
+    return r;
 }
 
 void TstIntake::topicText_data()
@@ -122,7 +125,8 @@ void TstIntake::topicText()
 
 void TstIntake::workedExample()
 {
-    server::IntakeOutcome first = server::fileResult(upload(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s));
+    const server::IntakeOutcome first =
+        server::fileReceipt(m_root, receipt(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s));
     QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
     QVERIFY(first.filed);
     QCOMPARE(first.entry, 1);
@@ -132,12 +136,11 @@ void TstIntake::workedExample()
     QCOMPARE(testbytes::fileBytes(record()), testbytes::fileBytes(kData + u"worked-example-first.ppl"_s));
     QCOMPARE(testbytes::fileBytes(m_root + u"/Pupils/5А/date.lst"_s),
              testbytes::fileBytes(kData + u"worked-example-date.lst"_s));
-    QVERIFY(!QFileInfo::exists(received()));
 
     // The second test of the day, typed with blanks around the class and the variant.
-    server::IntakeRequest second = upload(u"result-40-two-questions.rst"_s, kMathTest, u" 2 "_s);
+    server::Receipt second = receipt(u"result-40-two-questions.rst"_s, kMathTest, u" 2 "_s, kSecondId);
     second.klass = u"  5А "_s;
-    const server::IntakeOutcome outcome = server::fileResult(second);
+    const server::IntakeOutcome outcome = server::fileReceipt(m_root, second);
     QVERIFY2(outcome.filed, qPrintable(outcome.error));
     QCOMPARE(outcome.entry, 2);
     QCOMPARE(outcome.mark, u"3"_s);
@@ -162,10 +165,11 @@ void TstIntake::marks()
 {
     QFETCH(QString, percent);
     QFETCH(QString, mark);
-    QStringList lines = textfile::readLines(kData + u"result-66-three-questions.rst"_s);
+    server::Receipt r = receipt(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s);
+    QStringList lines = textfile::splitLines(cp1251::decode(r.result));
     lines[0] = percent;
-    textfile::writeLines(received(), lines);
-    const server::IntakeOutcome outcome = server::fileResult(upload({}, kInfTest, u"1"_s));
+    r.result = textfile::joinLines(lines, u"result"_s);
+    const server::IntakeOutcome outcome = server::fileReceipt(m_root, r);
     QVERIFY2(outcome.filed, qPrintable(outcome.error));
     QCOMPARE(outcome.mark, mark);
     const IniSnapshot filed(record());
@@ -175,12 +179,13 @@ void TstIntake::marks()
 
 void TstIntake::sameTopicTwiceOnOneDate()
 {
-    QVERIFY(server::fileResult(upload(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s)).filed);
-    QStringList later = textfile::readLines(kData + u"result-66-three-questions.rst"_s);
-    later[0] = u"33"_s;
-    later[4] = u"5;Рим - неправильно;Ответ отсутствует!;"_s;
-    textfile::writeLines(received(), later);
-    const server::IntakeOutcome outcome = server::fileResult(upload({}, kInfTest, u"1"_s));
+    QVERIFY(server::fileReceipt(m_root, receipt(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s)).filed);
+    server::Receipt later = receipt(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s, kSecondId);
+    QStringList lines = textfile::splitLines(cp1251::decode(later.result));
+    lines[0] = u"33"_s;
+    lines[4] = u"5;Рим - неправильно;Ответ отсутствует!;"_s;
+    later.result = textfile::joinLines(lines, u"result"_s);
+    const server::IntakeOutcome outcome = server::fileReceipt(m_root, later);
     QVERIFY(outcome.filed);
     QCOMPARE(outcome.entry, 2);
 
@@ -191,7 +196,7 @@ void TstIntake::sameTopicTwiceOnOneDate()
     const results::EntryResults view = results::journalView(m_root, record(), kDate, topic, u"1"_s);
     QCOMPARE(view.entry, 2);
     QVERIFY(view.block);
-    QCOMPARE(view.block->answerRecords.first(), later[4]);
+    QCOMPARE(view.block->answerRecords.first(), lines[4]);
 
     // Removal takes the first entry (the last moves into its place) and the later block.
     QVERIFY(results::removeEntry(record(), kDate, topic, u"1"_s));
@@ -199,93 +204,165 @@ void TstIntake::sameTopicTwiceOnOneDate()
     QCOMPARE(after.value(kDate, u"cntthm"_s), u"1"_s);
     QCOMPARE(after.value(kDate, u"true1"_s), u"33"_s);
     QVERIFY(!after.contains(kDate, u"thema2"_s));
-    const QStringList lines = textfile::readLines(record());
-    QCOMPARE(lines.count(header), 1);
-    QCOMPARE(lines.last(), u"9;ПРИМЕР"_s);
-    QVERIFY(lines.contains(u"5;Париж - верно;"_s));
-    QVERIFY(!lines.contains(later[4]));
+    const QStringList left = textfile::readLines(record());
+    QCOMPARE(left.count(header), 1);
+    QCOMPARE(left.last(), u"9;ПРИМЕР"_s);
+    QVERIFY(left.contains(u"5;Париж - верно;"_s));
+    QVERIFY(!left.contains(lines[4]));
 }
 
-void TstIntake::missingResultFileFilesTheEntryOnly()
+// A crash between writing the record and removing the spool file leaves both: the next start files
+// the receipt again, and the record must not get it twice.
+void TstIntake::eachReceiptIsFiledOnce()
 {
-    const server::IntakeOutcome outcome = server::fileResult(upload({}, kInfTest, u"1"_s));
-    QVERIFY(outcome.filed);
-    QCOMPARE(outcome.entry, 1);
-    QVERIFY(outcome.mark.isEmpty());
-    QVERIFY(outcome.keptAt.isEmpty());
-    QCOMPARE(testbytes::fileBytes(record()),
-             textfile::joinLines({u"[15.03.07]"_s, u"cntthm=1"_s, u"thema1=Информатика->Основы HTML"_s, u"var1=1"_s,
-                                  u"nftest1=Информатика&&Основы HTML(1).tst"_s},
-                                 u"expected"_s));
-    QCOMPARE(results::readDates(m_root + u"/Pupils/5А"_s), QStringList{kDate});
+    server::Receipt r = receipt(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s);
+    const QString spooled = server::spool::write(m_root, r);
+    QCOMPARE(server::spool::read(spooled), r);
+    QCOMPARE(server::spool::pending(m_root), QStringList{spooled});
+    const QByteArray spoolBytes = testbytes::fileBytes(spooled);
+
+    const server::IntakeOutcome first = server::fileSpooled(m_root, spooled);
+    QVERIFY2(first.filed && !first.already, qPrintable(first.error));
+    QVERIFY(server::spool::pending(m_root).isEmpty());
+    const QByteArray filed = testbytes::fileBytes(record());
+    QCOMPARE(IniSnapshot(record()).value(kDate, server::kReceiptsKey), r.id);
+
+    textfile::writeBytes(spooled, spoolBytes);
+    const server::IntakeOutcome again = server::fileSpooled(m_root, spooled);
+    QVERIFY(again.filed && again.already);
+    QCOMPARE(again.entry, 0);
+    QCOMPARE(testbytes::fileBytes(record()), filed);
+    QVERIFY(!QFileInfo::exists(spooled));
+
+    // Another receipt of the same pupil and test is a second result, not a repeat.
+    const server::IntakeOutcome other =
+        server::fileReceipt(m_root, receipt(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s, kSecondId));
+    QVERIFY(other.filed && !other.already);
+    QCOMPARE(other.entry, 2);
 }
 
-void TstIntake::unfiledResultIsKept_data()
+void TstIntake::unfileableResultIsKeptAside_data()
 {
     QTest::addColumn<QString>("fixture");
-    QTest::addColumn<QString>("klass");
     QTest::addColumn<QString>("testFile");
-    QTest::addColumn<QString>("setup");      // what stands in the way
     QTest::addColumn<QString>("errorStart"); // of the outcome's error
     QTest::addColumn<QStringList>("record"); // lines, empty when no record may exist
 
     const QString rst = u"result-66-three-questions.rst"_s;
-    const QString noFolder = u"Невозможно создать папку "_s;
-    QTest::newRow("no Pupils folder") << rst << u"5А"_s << kInfTest << u"no pupils"_s << noFolder << QStringList();
-    QTest::newRow("a file where the class folder goes")
-        << rst << u"5А"_s << kInfTest << u"file as class"_s << noFolder << QStringList();
-    QTest::newRow("test no longer loaded")
-        << rst << u"5А"_s << QString() << QString() << u"Тест этого варианта больше не загружен"_s << QStringList();
-    const QStringList entry = {u"[15.03.07]"_s, u"cntthm=1"_s, u"thema1=Информатика->Основы HTML"_s, u"var1=1"_s,
+    QTest::newRow("test not known") << rst << QString() << u"Тест этого варианта не известен"_s << QStringList();
+    const QStringList entry = {u"[15.03.07]"_s,
+                               u"receipts="_s + kFirstId,
+                               u"cntthm=1"_s,
+                               u"thema1=Информатика->Основы HTML"_s,
+                               u"var1=1"_s,
                                u"nftest1=Информатика&&Основы HTML(1).tst"_s};
     QTest::newRow("percentage not a whole number")
-        << u"result-percent-not-a-number.rst"_s << u"5А"_s << kInfTest << QString()
-        << u"Первая строка файла результата"_s << entry + QStringList{u"true1=шестьдесят"_s};
+        << u"result-percent-not-a-number.rst"_s << kInfTest << u"Первая строка файла результата"_s
+        << entry + QStringList{u"true1=шестьдесят"_s};
     QTest::newRow("result line that would open a section")
-        << u"result-line-opens-section.rst"_s << u"5А"_s << kInfTest << QString()
-        << u"Строки ответов в файле результата"_s << entry + QStringList{u"true1=66"_s, u"ball1=4"_s};
+        << u"result-line-opens-section.rst"_s << kInfTest << u"Строки ответов в файле результата"_s
+        << entry + QStringList{u"true1=66"_s, u"ball1=4"_s};
 }
 
-void TstIntake::unfiledResultIsKept()
+void TstIntake::unfileableResultIsKeptAside()
 {
     QFETCH(QString, fixture);
-    QFETCH(QString, klass);
     QFETCH(QString, testFile);
-    QFETCH(QString, setup);
     QFETCH(QString, errorStart);
     QFETCH(QStringList, record);
-    if (setup == u"no pupils"_s)
-        QVERIFY(QDir(m_root + u"/Pupils"_s).removeRecursively());
-    if (setup == u"file as class"_s)
-        textfile::writeLines(m_root + u"/Pupils/5А"_s, {u"не папка"_s});
 
-    server::IntakeRequest request = upload(fixture, testFile, u"1"_s);
-    request.klass = klass;
-    const QByteArray bytes = testbytes::fileBytes(received());
-    const server::IntakeOutcome outcome = server::fileResult(request);
+    server::Receipt r = receipt(fixture, testFile, u"1"_s);
+    const QString spooled = server::spool::write(m_root, r);
+    const server::IntakeOutcome outcome = server::fileSpooled(m_root, spooled);
     QVERIFY(!outcome.filed);
+    QVERIFY(!outcome.retry);
     QVERIFY2(outcome.error.startsWith(errorStart), qPrintable(outcome.error));
-    QCOMPARE(outcome.keptAt, m_root + u"/Unfiled/Петров Иван.rst"_s);
+    QCOMPARE(outcome.keptAt, m_root + u"/Unfiled/Петров Иван (%1).rst"_s.arg(r.id));
     QVERIFY(outcome.logLines.join(u'\n').contains(QDir::toNativeSeparators(outcome.keptAt)));
-    QVERIFY(!QFileInfo::exists(received()));
-    QCOMPARE(testbytes::fileBytes(outcome.keptAt), bytes);
+    QCOMPARE(testbytes::fileBytes(outcome.keptAt), r.result);
+    QVERIFY(!QFileInfo::exists(spooled));
     if (record.isEmpty())
         QVERIFY(!QFileInfo::exists(this->record()));
     else
-        QCOMPARE(testbytes::fileBytes(this->record()), textfile::joinLines(record, u"expected"_s));
+        QCOMPARE(testbytes::fileBytes(this->record()),
+                 textfile::joinLines(record, u"expected"_s).replace(kFirstId.toLatin1(), r.id.toLatin1()));
 }
 
-void TstIntake::keptUnderANumberedNameWhenTaken()
+void TstIntake::storeNotReadyKeepsTheReceipt_data()
 {
-    QVERIFY(QDir(m_root + u"/Pupils"_s).removeRecursively());
-    const server::IntakeOutcome first =
-        server::fileResult(upload(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s));
-    const server::IntakeOutcome second =
-        server::fileResult(upload(u"result-40-two-questions.rst"_s, kMathTest, u"2"_s));
-    QCOMPARE(first.keptAt, m_root + u"/Unfiled/Петров Иван.rst"_s);
-    QCOMPARE(second.keptAt, m_root + u"/Unfiled/Петров Иван (2).rst"_s);
-    QCOMPARE(testbytes::fileBytes(first.keptAt), testbytes::fileBytes(kData + u"result-66-three-questions.rst"_s));
-    QCOMPARE(testbytes::fileBytes(second.keptAt), testbytes::fileBytes(kData + u"result-40-two-questions.rst"_s));
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("errorPart");
+    QTest::newRow("no Pupils folder") << u"no pupils"_s << u"Невозможно создать папку"_s;
+    QTest::newRow("a file where the class folder goes") << u"file as class"_s << u"Невозможно создать папку"_s;
+    QTest::newRow("record locked by the journal") << u"locked"_s << u"занят"_s;
+}
+
+void TstIntake::storeNotReadyKeepsTheReceipt()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, errorPart);
+    QVERIFY(server::fileReceipt(m_root, receipt(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s)).filed);
+    const QByteArray before = testbytes::fileBytes(record());
+    QProcess other;
+    if (obstacle == u"no pupils"_s)
+        QVERIFY(QDir().rename(m_root + u"/Pupils"_s, m_root + u"/Pupils.away"_s));
+    if (obstacle == u"file as class"_s) {
+        QVERIFY(QDir().rename(m_root + u"/Pupils/5А"_s, m_root + u"/5А.away"_s));
+        textfile::writeLines(m_root + u"/Pupils/5А"_s, {u"не папка"_s});
+    }
+    if (obstacle == u"locked"_s) {
+        other.start(QCoreApplication::applicationFilePath(), {u"--hold-lock"_s, record()});
+        QVERIFY(other.waitForReadyRead(10000));
+        QVERIFY(other.readAll().startsWith("locked"));
+    }
+
+    server::Receipt r = receipt(u"result-40-two-questions.rst"_s, kMathTest, u"2"_s);
+    const QString spooled = server::spool::write(m_root, r);
+    const server::IntakeOutcome outcome = server::fileSpooled(m_root, spooled, 200);
+    QVERIFY(outcome.retry);
+    QVERIFY(!outcome.filed);
+    QCOMPARE(outcome.entry, 0);
+    QVERIFY(outcome.keptAt.isEmpty());
+    QVERIFY2(outcome.error.contains(errorPart), qPrintable(outcome.error));
+    QVERIFY(outcome.logLines.join(u'\n').contains(outcome.error));
+    QCOMPARE(server::spool::pending(m_root), QStringList{spooled});
+    QVERIFY(!QFileInfo::exists(m_root + u"/Unfiled"_s));
+
+    // Once the way is clear the waiting receipt is filed.
+    if (obstacle == u"no pupils"_s)
+        QVERIFY(QDir().rename(m_root + u"/Pupils.away"_s, m_root + u"/Pupils"_s));
+    if (obstacle == u"file as class"_s) {
+        QVERIFY(QFile::remove(m_root + u"/Pupils/5А"_s));
+        QVERIFY(QDir().rename(m_root + u"/5А.away"_s, m_root + u"/Pupils/5А"_s));
+    }
+    if (obstacle == u"locked"_s) {
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished(10000));
+    }
+    QCOMPARE(testbytes::fileBytes(record()), before);
+    const server::IntakeOutcome later = server::fileSpooled(m_root, spooled);
+    QVERIFY2(later.filed, qPrintable(later.error));
+    QCOMPARE(later.entry, 2);
+    QVERIFY(server::spool::pending(m_root).isEmpty());
+}
+
+void TstIntake::brokenSpoolFileIsSetAside()
+{
+    server::Receipt r = receipt(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s);
+    const QString spooled = server::spool::write(m_root, r);
+    QByteArray bytes = testbytes::fileBytes(spooled);
+    bytes.chop(10);
+    textfile::writeBytes(spooled, bytes);
+    // A write a crash cut short never got its final name and is no receipt.
+    textfile::writeBytes(server::spool::folder(m_root) + u"/.x.receipt.0000abcd.part"_s, "{");
+
+    QCOMPARE(server::spool::pending(m_root), QStringList{spooled});
+    QCOMPARE(filesUnder(server::spool::folder(m_root)), QStringList{QFileInfo(spooled).fileName()});
+    const server::IntakeOutcome outcome = server::fileSpooled(m_root, spooled);
+    QVERIFY(!outcome.filed && !outcome.retry);
+    QVERIFY2(outcome.error.contains(u"повреждён"_s), qPrintable(outcome.error));
+    QCOMPARE(testbytes::fileBytes(outcome.keptAt), bytes);
+    QVERIFY(server::spool::pending(m_root).isEmpty());
 }
 
 void TstIntake::namesStayInsidePupils_data()
@@ -295,10 +372,12 @@ void TstIntake::namesStayInsidePupils_data()
     QTest::addColumn<QString>("surname");
     QTest::addColumn<QString>("recordFile"); // relative to Pupils
     QTest::newRow("parent folders") << u"../.."_s << u"../Иван"_s << u"../../Петров"_s
-                                    << u".._../.._Иван .._.._Петров.ppl"_s;
+                                    << u"_____/.._Иван .._.._Петров.ppl"_s;
     QTest::newRow("the class is ..") << u".."_s << u"Иван"_s << u"Петров"_s << u"_/Иван Петров.ppl"_s;
     QTest::newRow("absolute paths") << u"/tmp"_s << u"/etc/passwd"_s << u"\\Петров"_s
                                     << u"_tmp/_etc_passwd _Петров.ppl"_s;
+    // A folder with a dot is no class to the journal.
+    QTest::newRow("a dot in the class") << u"10.А"_s << u"Иван"_s << u"Петров"_s << u"10_А/Иван Петров.ppl"_s;
 }
 
 void TstIntake::namesStayInsidePupils()
@@ -307,46 +386,43 @@ void TstIntake::namesStayInsidePupils()
     QFETCH(QString, firstName);
     QFETCH(QString, surname);
     QFETCH(QString, recordFile);
-    server::IntakeRequest request = upload(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s);
-    request.klass = klass;
-    request.firstName = firstName;
-    request.surname = surname;
-    const server::IntakeOutcome outcome = server::fileResult(request);
+    server::Receipt r = receipt(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s);
+    r.klass = klass;
+    r.firstName = firstName;
+    r.surname = surname;
+    const server::IntakeOutcome outcome = server::fileReceipt(m_root, r);
     QVERIFY2(outcome.filed, qPrintable(outcome.error));
-    const QString dateList = QFileInfo(recordFile).path() + u"/date.lst"_s;
-    QStringList inPupils = {dateList, recordFile};
+    const QString classFolder = QFileInfo(recordFile).path();
+    QStringList inPupils = {classFolder + u"/date.lst"_s, recordFile};
     inPupils.sort();
     QCOMPARE(filesUnder(m_root + u"/Pupils"_s), inPupils);
-    QStringList inRoot = {u"Pupils/"_s + dateList, u"Pupils/"_s + recordFile, u"Tests/"_s + kInfTest,
-                          u"Tests/"_s + kMathTest};
+    QCOMPARE(results::listClasses(m_root), QStringList{classFolder});
+    QStringList inRoot = {u"Pupils/"_s + classFolder + u"/date.lst"_s, u"Pupils/"_s + recordFile,
+                          u"Tests/"_s + kInfTest, u"Tests/"_s + kMathTest};
     inRoot.sort();
     QCOMPARE(filesUnder(m_root), inRoot);
 }
 
-void TstIntake::lockedRecordIsNotTouched()
+// Names longer than a file name may be are cut, and what tells two such pupils apart is kept.
+void TstIntake::longNamesOfTwoPupilsStayApart()
 {
-    QVERIFY(server::fileResult(upload(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s)).filed);
-    const QByteArray before = testbytes::fileBytes(record());
-
-    QProcess other;
-    other.start(QCoreApplication::applicationFilePath(), {u"--hold-lock"_s, record()});
-    QVERIFY(other.waitForReadyRead(10000));
-    QVERIFY(other.readAll().startsWith("locked"));
-
-    server::IntakeRequest request = upload(u"result-40-two-questions.rst"_s, kMathTest, u"2"_s);
-    request.lockWaitMs = 200;
-    const server::IntakeOutcome outcome = server::fileResult(request);
-    QVERIFY(!outcome.filed);
-    QCOMPARE(outcome.entry, 0);
-    QVERIFY2(outcome.error.contains(u"занят"_s), qPrintable(outcome.error));
-    QCOMPARE(testbytes::fileBytes(record()), before);
-    QCOMPARE(testbytes::fileBytes(outcome.keptAt), testbytes::fileBytes(kData + u"result-40-two-questions.rst"_s));
-
-    other.closeWriteChannel();
-    QVERIFY(other.waitForFinished(10000));
-    QVERIFY(!QFileInfo::exists(results::RecordLock::lockFilePath(record())));
-    QVERIFY(server::fileResult(upload(u"result-40-two-questions.rst"_s, kMathTest, u"2"_s)).filed);
-    QCOMPARE(testbytes::fileBytes(record()), testbytes::fileBytes(kData + u"worked-example-second.ppl"_s));
+    const QString common = QString(120, u'Щ');
+    const QString klass = QString(300, u'К');
+    for (const QString &end : {u"а"_s, u"б"_s}) {
+        server::Receipt r = receipt(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s, kFirstId + end);
+        r.klass = klass;
+        r.firstName = common + end;
+        r.surname = common + end;
+        const server::IntakeOutcome outcome = server::fileReceipt(m_root, r);
+        QVERIFY2(outcome.filed, qPrintable(outcome.error));
+    }
+    const QStringList classes = results::listClasses(m_root);
+    QCOMPARE(classes.size(), 1);
+    QVERIFY(QFile::encodeName(classes.first()).size() <= safename::kMaxStoreNameBytes);
+    const QStringList records = results::recordFiles(results::classFolder(m_root, klass));
+    QCOMPARE(records.size(), 2);
+    for (const QString &file : records)
+        QCOMPARE(results::entryCount(IniSnapshot(results::classFolder(m_root, klass) + u'/' + file), kDate), 1);
 }
 
 int main(int argc, char *argv[])

@@ -3,6 +3,7 @@
 #include "server/serving.h"
 
 #include "shared/cp1251.h"
+#include "shared/ini.h"
 #include "shared/lang.h"
 #include "shared/testfile.h"
 #include "shared/textfile.h"
@@ -73,10 +74,15 @@ private slots:
     void onlyTheUploadersBytesAreUploadData();
     void disconnectWhileUploadingFreesTheSlot();
     void uploadNameCannotReachOtherFiles();
+    void namesakesAreFiledUnderTheirOwnRegistration();
+    void onlyAServedRegistrationMayUploadOnce();
+    void noAcknowledgementWhenTheSpoolCannotBeWritten();
     void malformedInputClosesTheConnection();
 
 private:
-    void serveWhole(quint64 c, const char *variant);
+    void serveWhole(quint64 c, const char *variant, const char *first = "Иван", const char *surname = "Петров",
+                    const char *klass = "5А");
+    QStringList recordLines(const QString &relative) const;
     QList<wire::Message> messagesTo(quint64 c);
 
     std::unique_ptr<QTemporaryDir> m_root;
@@ -141,10 +147,10 @@ QList<wire::Message> TstServing::messagesTo(quint64 c)
 }
 
 // Registers c and acknowledges every file until the header has been sent.
-void TstServing::serveWhole(quint64 c, const char *variant)
+void TstServing::serveWhole(quint64 c, const char *variant, const char *first, const char *surname, const char *klass)
 {
     m_core->connected(c);
-    m_core->received(c, reg("Иван", "Петров", variant));
+    m_core->received(c, reg(first, surname, variant, klass));
     while (m_core->servingConnection() == c)
         m_core->received(c, kAck);
 }
@@ -318,18 +324,114 @@ void TstServing::disconnectWhileUploadingFreesTheSlot()
     QCOMPARE(messagesTo(2), QList<wire::Message>{wire::ResultStored{}});
 }
 
+QStringList TstServing::recordLines(const QString &relative) const
+{
+    const QString path = m_root->filePath(QStringLiteral("Pupils/") + relative);
+    return QFile::exists(path) ? textfile::readLines(path) : QStringList();
+}
+
 void TstServing::uploadNameCannotReachOtherFiles()
 {
     const QString settings = m_root->filePath(QStringLiteral("config.ini"));
     textfile::writeBytes(settings, "[server]\r\nport=1001\r\n");
-    serveWhole(1, "2");
-    messagesTo(1);
-    for (const char *name : {"config.ini", "../outside.rst", "sub/x.rst"})
-        m_core->received(1, wire::fileTransfer({QString::fromLatin1(name), "90\r\n", {}}, true));
+    for (quint64 c = 1; c <= 3; ++c)
+        serveWhole(c, "2", "Иван", "Петров", c == 1 ? "5А" : c == 2 ? "5Б" : "5В");
+    const char *names[] = {"config.ini", "../outside.rst", "sub/x.rst"};
+    for (quint64 c = 1; c <= 3; ++c) {
+        messagesTo(c);
+        m_core->received(c, wire::fileTransfer({QString::fromLatin1(names[c - 1]), "90\r\n", {}}, true));
+        QCOMPARE(messagesTo(c), QList<wire::Message>{wire::ResultStored{}});
+    }
     QCOMPARE(textfile::readBytes(settings), QByteArray("[server]\r\nport=1001\r\n"));
     QVERIFY(!QFile::exists(QFileInfo(m_root->path()).dir().filePath(QStringLiteral("outside.rst"))));
-    const QStringList lines = textfile::readLines(m_root->filePath(QStringLiteral("Pupils/5А/Иван Петров.ppl")));
-    QVERIFY(lines.contains(QStringLiteral("cntthm=3"))); // all three were filed under the pupil's own name
+    // Each was filed under the pupil's own name; nothing was written under the names sent.
+    for (const char *klass : {"5А", "5Б", "5В"})
+        QVERIFY(recordLines(QString::fromUtf8(klass) + QStringLiteral("/Иван Петров.ppl")).contains(u"true1=90"));
+    QCOMPARE(QDir(m_root->path()).entryList(QDir::Files), QStringList{QStringLiteral("config.ini")});
+}
+
+// Two pupils of one name in two classes finish together, each sending the same file name: each
+// record gets its own pupil's result. A third sends that name too and is filed under its own.
+void TstServing::namesakesAreFiledUnderTheirOwnRegistration()
+{
+    serveWhole(1, "1", "Иван", "Петров", "5А");
+    serveWhole(2, "1", "Иван", "Петров", "6Б");
+    serveWhole(3, "1", "Пётр", "Сидоров", "6Б");
+    const QString label = QStringLiteral("Петров Иван.rst");
+    const QByteArray a = wire::fileTransfer({label, "20\r\n№1&a\r\n1;a\r\n", {}}, true);
+    const QByteArray b = wire::fileTransfer({label, "80\r\n№1&b\r\n1;b\r\n", {}}, true);
+    const QByteArray c = wire::fileTransfer({label, "60\r\n№1&c\r\n1;c\r\n", {}}, true);
+    for (quint64 k = 1; k <= 3; ++k)
+        messagesTo(k);
+    m_core->received(1, a);
+    m_core->received(2, b);
+    m_core->received(3, c);
+    for (quint64 k = 1; k <= 3; ++k)
+        QCOMPARE(messagesTo(k), QList<wire::Message>{wire::ResultStored{}});
+
+    const QStringList first = recordLines(QStringLiteral("5А/Иван Петров.ppl"));
+    const QStringList second = recordLines(QStringLiteral("6Б/Иван Петров.ppl"));
+    const QStringList third = recordLines(QStringLiteral("6Б/Пётр Сидоров.ppl"));
+    QVERIFY(first.contains(u"true1=20") && first.contains(u"1;a"));
+    QVERIFY(second.contains(u"true1=80") && second.contains(u"1;b"));
+    QVERIFY(third.contains(u"true1=60") && third.contains(u"1;c"));
+    for (const QStringList &lines : {first, second, third})
+        QVERIFY(lines.contains(u"cntthm=1"));
+}
+
+void TstServing::onlyAServedRegistrationMayUploadOnce()
+{
+    const QByteArray upload =
+        wire::fileTransfer({QStringLiteral("Петров Иван.rst"), "100\r\n", QStringLiteral("127.0.0.9")}, true);
+    // Never registered.
+    m_core->connected(1);
+    m_core->received(1, upload);
+    QList<wire::Message> got = messagesTo(1);
+    QCOMPARE(got.size(), 1);
+    QVERIFY(std::holds_alternative<wire::ResultNotStored>(got[0]));
+    QVERIFY(m_log.last().contains(QStringLiteral("Петров Иван.rst")));
+    // Registered and refused: no test was served.
+    m_core->received(1, reg("Иван", "Петров", "9"));
+    QCOMPARE(messagesTo(1), QList<wire::Message>{wire::NoVariant{}});
+    m_core->received(1, upload);
+    QVERIFY(std::holds_alternative<wire::ResultNotStored>(messagesTo(1).value(0)));
+    QVERIFY(!QFile::exists(m_root->filePath(QStringLiteral("Pupils/5А"))));
+
+    // Served: one result, then no second one on the same registration.
+    serveWhole(2, "2");
+    messagesTo(2);
+    m_core->received(2, upload);
+    QCOMPARE(messagesTo(2), QList<wire::Message>{wire::ResultStored{}});
+    m_core->received(2, wire::fileTransfer({QStringLiteral("Петров Иван.rst"), "0\r\n", {}}, true));
+    QVERIFY(std::holds_alternative<wire::ResultNotStored>(messagesTo(2).value(0)));
+    QCOMPARE(IniSnapshot(m_root->filePath(QStringLiteral("Pupils/5А/Иван Петров.ppl")))
+                 .value(QStringLiteral("15.03.07"), QStringLiteral("cntthm")),
+             QStringLiteral("1"));
+    QVERIFY(QDir(m_root->filePath(QStringLiteral("Spool"))).isEmpty());
+}
+
+// The store cannot take the result: the pupil is told, keeps the file and tries again; the teacher
+// reads why. Nothing is acknowledged that is not on the disk.
+void TstServing::noAcknowledgementWhenTheSpoolCannotBeWritten()
+{
+    serveWhole(1, "2");
+    messagesTo(1);
+    const QString spool = m_root->filePath(QStringLiteral("Spool"));
+    textfile::writeBytes(spool, "not a folder");
+    const QByteArray upload =
+        wire::fileTransfer({QStringLiteral("Петров Иван.rst"), "100\r\n", QStringLiteral("127.0.0.9")}, true);
+    m_core->received(1, upload);
+    const QList<wire::Message> got = messagesTo(1);
+    QCOMPARE(got.size(), 1);
+    QVERIFY(std::holds_alternative<wire::ResultNotStored>(got[0]));
+    QVERIFY(!std::get<wire::ResultNotStored>(got[0]).reason.isEmpty());
+    QVERIFY2(m_log.last().contains(QDir::toNativeSeparators(spool)), qPrintable(m_log.last()));
+    QVERIFY(!QFile::exists(m_root->filePath(QStringLiteral("Pupils/5А"))));
+
+    QVERIFY(QFile::remove(spool));
+    m_core->received(1, upload);
+    QCOMPARE(messagesTo(1), QList<wire::Message>{wire::ResultStored{}});
+    QVERIFY(recordLines(QStringLiteral("5А/Иван Петров.ppl")).contains(u"true1=100"));
 }
 
 void TstServing::malformedInputClosesTheConnection()

@@ -67,7 +67,7 @@ Conversation toClient()
     Conversation c;
     c.bytes = "wait&" + cp("file#Информатика&&Основы HTML(1).tst#") + QByteArray::number(test.size()) + "#" + test +
               "file#f1 b.gif#" + QByteArray::number(picture.size()) + "#" + picture + "file#empty.txt#0#" +
-              cp("test&5&20&40&60&80&100&0&Тема: Основы HTML, 1В; Предмет: Информатика&2&") + "waitres&edlr&not_var&";
+              cp("test&5&20&40&60&80&100&0&Тема: Основы HTML, 1В; Предмет: Информатика&2&") + "waitres&edlr&not_var&" + cp("errres&Диск полон&");
     c.messages = {
         Wait{},
         File{QStringLiteral("Информатика&&Основы HTML(1).tst"), test, {}},
@@ -76,7 +76,8 @@ Conversation toClient()
         TestHeader{{20, 40, 60, 80, 100}, false, QStringLiteral("Тема: Основы HTML, 1В; Предмет: Информатика"), 2},
         UploadRefused{},
         ResultStored{},
-        NoVariant{}};
+        NoVariant{},
+        ResultNotStored{QStringLiteral("Диск полон")}};
     return c;
 }
 
@@ -162,6 +163,8 @@ void TstWire::builders_data()
     QTest::newRow("complit") << progress(kAddress, 4, 5) << QByteArray("complit&127.0.0.2&4/5&");
     QTest::newRow("waitres") << uploadRefused() << QByteArray("waitres&");
     QTest::newRow("edlr") << resultStored() << QByteArray("edlr&");
+    QTest::newRow("errres, its reason cannot end early")
+        << resultNotStored(QStringLiteral("Диск полон & занят")) << cp("errres&Диск полон + занят&");
 }
 
 void TstWire::builders()

@@ -1,0 +1,51 @@
+// The spool of received results: every result the server acknowledges is first written here, with
+// everything the server knows of its pupil, durably and under a name of its own. Filing moves it into
+// the pupil's record and removes it; whatever the spool still holds at start is filed then.
+#pragma once
+
+#include "shared/markscale.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace server {
+
+struct Receipt
+{
+    QString id; // the spool file's name without its extension; the record keeps it once filed
+    QString recordDate;
+    QString klass;
+    QString firstName;
+    QString surname;
+    QString variant;
+    QString testFileName; // bare name in <root>/Tests
+    MarkScale scale;      // the scale the test was served with
+    QString label;        // the file name the pupil program sent: shown, never used as a path
+    QString address;
+    QDateTime received;
+    QByteArray result; // the result file's bytes as they arrived
+    friend bool operator==(const Receipt &, const Receipt &) = default;
+};
+
+namespace spool {
+
+QString folder(const QString &root); // <root>/Spool
+
+// Gives the receipt a new id and writes it into the spool: the file and the folder entry are on the
+// disk when this returns. Returns the path. Throws UserError (naming the reason) when it cannot.
+QString write(const QString &root, Receipt &receipt);
+
+// Reads a spool file. Throws UserError when it cannot be read or is no receipt.
+Receipt read(const QString &path);
+
+// The receipts waiting in the spool, oldest first. Leftovers of writes a crash cut short (never
+// acknowledged) are removed.
+QStringList pending(const QString &root);
+
+// Removes a filed receipt, durably. Throws UserError when it cannot.
+void remove(const QString &path);
+
+} // namespace spool
+} // namespace server
