@@ -6,7 +6,9 @@
 #include "textfile.h"
 #include "usererror.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMutex>
@@ -198,10 +200,22 @@ RecordLock::RecordLock(const QString &file, int waitMs)
     }
     auto lock = std::make_unique<QLockFile>(lockPath);
     lock->setStaleLockTime(kLockStaleMs);
-    if (!lock->tryLock(std::max(0, waitMs))) {
-        if (lock->error() == QLockFile::LockFailedError)
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        // A program killed between creating its lock file and writing its name into it leaves an
+        // empty file that names no process to check; once it is clearly old it is taken as
+        // abandoned, instead of keeping every writer out until the lock's stale time.
+        if (const QFileInfo info(lockPath); info.isFile() && info.size() == 0 &&
+                                            info.lastModified().msecsTo(QDateTime::currentDateTime()) > kEmptyLockStaleMs)
+            QFile::remove(lockPath);
+        const int left = std::max(0, waitMs - int(clock.elapsed()));
+        if (lock->tryLock(std::min(left, 250)))
+            break;
+        if (lock->error() != QLockFile::LockFailedError)
+            throw UserError(QStringLiteral("Не удаётся создать файл блокировки \"%1\"").arg(native(lockPath)));
+        if (left <= 250)
             throw UserError(QStringLiteral("Файл \"%1\" занят другой программой. Повторите позже.").arg(native(file)));
-        throw UserError(QStringLiteral("Не удаётся создать файл блокировки \"%1\"").arg(native(lockPath)));
     }
     QMutexLocker guard(&heldLocksMutex());
     heldLocks().emplace(key, HeldLock{std::move(lock), 1});

@@ -44,9 +44,12 @@ bool createClassFolder(const QString &root, const QString &klass);
 
 constexpr int kLockWaitMs = 5000;
 constexpr int kLockStaleMs = 30000;
+constexpr int kEmptyLockStaleMs = 2000;
 
 // Holds "<file>.lock" beside a record, date list or card so that the server and the journal never
 // lose each other's read-change-write. Taking it again in the same thread while held only nests.
+// A lock of a process that is gone is taken over at once; an empty lock file (its writer died before
+// naming itself) after kEmptyLockStaleMs.
 // Throws UserError when another program keeps the file locked for longer than waitMs.
 class RecordLock
 {
