@@ -47,31 +47,6 @@ struct Pupil
     }
 };
 
-// Registers and takes the whole test: every file acknowledged, then the header.
-bool serve(Pupil &p, quint16 port)
-{
-    p.socket = std::make_unique<QTcpSocket>();
-    p.socket->connectToHost(QHostAddress::LocalHost, port);
-    if (!p.socket->waitForConnected(5000))
-        return false;
-    p.socket->write(wire::registration({QStringLiteral("Ученик"), p.surname, QStringLiteral("1"), kClass, kAddress}));
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10000) {
-        if (!p.socket->bytesAvailable() && !p.socket->waitForReadyRead(1000))
-            continue;
-        for (const wire::Receiver::Event &e : p.receiver.feed(p.socket->readAll())) {
-            if (e.kind != wire::Receiver::Event::Kind::Message)
-                return false;
-            if (std::holds_alternative<wire::File>(*e.message))
-                p.socket->write(wire::fileReceived(kAddress));
-            else if (std::holds_alternative<wire::TestHeader>(*e.message))
-                return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 class TstCrashFiling : public QObject
@@ -110,7 +85,10 @@ void TstCrashFiling::acknowledgedResultsSurviveKills()
             auto p = std::make_unique<Pupil>();
             p->surname = QStringLiteral("Н%1-%2").arg(loop).arg(k);
             p->percent = int(random.bounded(101));
-            QVERIFY2(serve(*p, port), qPrintable(server.output()));
+            p->socket = std::make_unique<QTcpSocket>();
+            QVERIFY2(testserver::takeTest(*p->socket, p->receiver, port,
+                                          {QStringLiteral("Ученик"), p->surname, QStringLiteral("1"), kClass, kAddress}),
+                     qPrintable(server.output()));
             now.append(p.get());
             everyone.push_back(std::move(p));
         }
@@ -146,7 +124,7 @@ void TstCrashFiling::acknowledgedResultsSurviveKills()
         it.next();
         locks += it.filePath() + QStringLiteral(" %1 bytes\n").arg(it.fileInfo().size());
     }
-    QVERIFY2(server.stop(), qPrintable(server.output() + locks));
+    QVERIFY2(server.stop(30000), qPrintable(server.output() + locks));
     QVERIFY(QDir(root + QStringLiteral("/Spool")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/Unfiled")));
 

@@ -5,7 +5,10 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
+
+#include "shared/wire.h"
 
 #include <csignal>
 
@@ -16,6 +19,47 @@ inline quint16 freePort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
+}
+
+// Connects a pupil, registers and takes the whole test: every file acknowledged, then the header.
+// False when something else comes or nothing comes for ten seconds.
+inline bool takeTest(QTcpSocket &socket, wire::Receiver &receiver, quint16 port, const wire::Registration &r)
+{
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return false;
+    socket.write(wire::registration(r));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        if (!socket.bytesAvailable() && !socket.waitForReadyRead(1000))
+            continue;
+        for (const wire::Receiver::Event &e : receiver.feed(socket.readAll())) {
+            if (e.kind != wire::Receiver::Event::Kind::Message)
+                return false;
+            if (std::holds_alternative<wire::File>(*e.message))
+                socket.write(wire::fileReceived(r.address));
+            else if (std::holds_alternative<wire::TestHeader>(*e.message))
+                return true;
+            else
+                return false;
+        }
+    }
+    return false;
+}
+
+// The next message that comes within the time, if any.
+inline std::optional<wire::Message> nextMessage(QTcpSocket &socket, wire::Receiver &receiver, int ms = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        for (const wire::Receiver::Event &e : receiver.feed(socket.readAll()))
+            if (e.kind == wire::Receiver::Event::Kind::Message)
+                return *e.message;
+        socket.waitForReadyRead(50);
+    }
+    return std::nullopt;
 }
 
 // Lays the demo library into root (as the demo does) with the store's folder.
@@ -62,11 +106,11 @@ public:
         return QString::fromUtf8(m_out);
     }
 
-    // Stops it as SIGTERM does; true when it ended cleanly.
-    bool stop()
+    // Stops it as SIGTERM does; true when it ended cleanly within the time.
+    bool stop(int ms = 5000)
     {
         ::kill(pid_t(m_process.processId()), SIGTERM);
-        return m_process.waitForFinished(5000) && m_process.exitStatus() == QProcess::NormalExit &&
+        return m_process.waitForFinished(ms) && m_process.exitStatus() == QProcess::NormalExit &&
                m_process.exitCode() == 0;
     }
 
