@@ -1,6 +1,9 @@
 #include "baseline.h"
 
+#include "shared/textfile.h"
+
 #include <QHash>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -90,7 +93,9 @@ private:
                 m_serving = nullptr;
                 serveNext();
             }
-        } else if (std::holds_alternative<wire::File>(message)) {
+        } else if (const auto *upload = std::get_if<wire::File>(&message)) {
+            // Stored as durably as the server stores it before it may answer "stored".
+            textfile::writeBytes(m_store.filePath(QString::number(++m_uploads) + QStringLiteral(".rst")), upload->data);
             socket->write(wire::resultStored());
         }
         // Log lines and progress are taken and have no answer.
@@ -127,6 +132,8 @@ private:
     QList<QTcpSocket *> m_queue;
     QTcpSocket *m_serving = nullptr;
     qsizetype m_nextFile = 0;
+    QTemporaryDir m_store; // where TMPDIR points, as the server's root
+    int m_uploads = 0;
     std::atomic<int> m_undecodable = 0; // read from the thread that runs the pupils
 };
 
