@@ -3,9 +3,9 @@
 #include "shared/textfile.h"
 
 #include <QHash>
-#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 // The cheapest sender that serves pupils the way the server does: one pupil at a time, the same files
 // (held in memory, framed once) each after the same acknowledgement, the same header, and "edlr&" for
-// every upload once it is written and synced to the disk, without filing anything. It runs on a thread of its own, as the server has a process of
-// its own, so the pupils' event loop is shared with neither.
+// every upload once it is written and synced to the disk, without filing anything. It runs on a thread of its own, as
+// the server has a process of its own, so the pupils' event loop is shared with neither.
 #pragma once
 
 #include "workload.h"

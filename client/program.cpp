@@ -98,7 +98,7 @@ void PupilProgram::resultNotStored(const QString &reason)
 {
     // The server's disk may be full: the file stays here and goes again later, and the pupil is told
     // once where it is, so the teacher can collect it if the server never takes it.
-    QTimer::singleShot(kResendAfterFailureMs, &m_test, [this] { m_test.uploadRefused(); });
+    QTimer::singleShot(m_test.interval(kResendAfterFailureMs), &m_test, [this] { m_test.uploadRefused(); });
     if (m_toldNotStored)
         return;
     m_toldNotStored = true;

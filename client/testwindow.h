@@ -76,6 +76,8 @@ public:
 
     // For tests: every timer of the window runs this many times faster.
     void setTimeDivisor(int divisor);
+    // A time of the program's timers, shortened by that divisor.
+    int interval(int ms) const;
 
     // The test window's texts from the current language.
     void LLang(ui::Recaptioner &r);
@@ -117,7 +119,6 @@ private:
     void moveRight(int step);
     void picFWinClick();
     void picCWinMouseDown();
-    int interval(int ms) const;
 
     QString m_folder;
     QString m_firstName;

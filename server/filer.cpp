@@ -20,7 +20,8 @@ public:
         if (m_queued.contains(path))
             return;
         m_queued.insert(path);
-        QMetaObject::invokeMethod(this, [this, path] { fileOne(path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path] { fileOne(path); }, Qt::QueuedConnection);
     }
 
     void enqueueAll()

@@ -100,8 +100,7 @@ IntakeOutcome fileReceipt(const QString &root, const Receipt &receipt, int lockW
                                           QStringLiteral("Тест этого варианта не известен, результат не занесён:")) +
                                  u' ' + who(receipt) + QStringLiteral(", ") + variant};
             if (date.trimmed().isEmpty())
-                throw Unfileable{
-                    LangText(QStringLiteral("msgIntakeNoDate"), QStringLiteral("Не задана дата записи"))};
+                throw Unfileable{LangText(QStringLiteral("msgIntakeNoDate"), QStringLiteral("Не задана дата записи"))};
             for (const QString &text : {date, topic, variant, testFile})
                 checkRecordText(text);
             lines = textfile::splitLines(cp1251::decode(receipt.result));
@@ -138,10 +137,10 @@ IntakeOutcome fileReceipt(const QString &root, const Receipt &receipt, int lockW
         if (receipts.contains(receipt.id)) {
             out.filed = true;
             out.already = true;
-            out.logLines.append(LangText(QStringLiteral("msgIntakeAlready"),
-                                         QStringLiteral("Результат уже был занесён в журнал:")) +
-                                u' ' + safename::classStoreName(receipt.klass) + QStringLiteral(", ") + who(receipt) +
-                                QStringLiteral(", ") + topic);
+            out.logLines.append(
+                LangText(QStringLiteral("msgIntakeAlready"), QStringLiteral("Результат уже был занесён в журнал:")) +
+                u' ' + safename::classStoreName(receipt.klass) + QStringLiteral(", ") + who(receipt) +
+                QStringLiteral(", ") + topic);
             return out;
         }
         // The copy aside comes before the record, so a crash between them still leaves both.

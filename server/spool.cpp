@@ -107,7 +107,8 @@ Receipt read(const QString &path)
     r.label = text("label");
     r.address = text("address");
     r.received = QDateTime::fromString(text("received"), Qt::ISODateWithMs);
-    const auto result = QByteArray::fromBase64Encoding(text("result").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto result =
+        QByteArray::fromBase64Encoding(text("result").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!result)
         notAReceipt(path, QStringLiteral("результат не читается"));
     r.result = *result;

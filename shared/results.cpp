@@ -206,8 +206,9 @@ RecordLock::RecordLock(const QString &file, int waitMs)
         // A program killed between creating its lock file and writing its name into it leaves an
         // empty file that names no process to check; once it is clearly old it is taken as
         // abandoned, instead of keeping every writer out until the lock's stale time.
-        if (const QFileInfo info(lockPath); info.isFile() && info.size() == 0 &&
-                                            info.lastModified().msecsTo(QDateTime::currentDateTime()) > kEmptyLockStaleMs)
+        if (const QFileInfo info(lockPath);
+            info.isFile() && info.size() == 0 &&
+            info.lastModified().msecsTo(QDateTime::currentDateTime()) > kEmptyLockStaleMs)
             QFile::remove(lockPath);
         const int left = std::max(0, waitMs - int(clock.elapsed()));
         if (lock->tryLock(std::min(left, 250)))

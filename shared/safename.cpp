@@ -46,8 +46,8 @@ QString storeName(const QString &entry)
         return QStringLiteral("_");
     if (QFile::encodeName(name).size() <= kMaxStoreNameBytes)
         return name;
-    const QString digest = u'~' + QString::fromLatin1(
-                                      QCryptographicHash::hash(entry.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    const QString digest =
+        u'~' + QString::fromLatin1(QCryptographicHash::hash(entry.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
     const qsizetype room = kMaxStoreNameBytes - QFile::encodeName(digest).size();
     QString kept;
     for (qsizetype i = 0; i < name.size();) {

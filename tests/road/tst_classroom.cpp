@@ -4,6 +4,7 @@
 #include "client/program.h"
 
 #include "shared/cp1251.h"
+#include "shared/ini.h"
 #include "shared/lang.h"
 #include "shared/textfile.h"
 #include "shared/ui/controls.h"
@@ -96,6 +97,7 @@ private slots:
     void unansweredQuestionsTimeOut();
     void pupilLeavingMidDownloadFreesTheServerForTheNext();
     void resultKeptWhenTheConnectionDropsAfterTheLastAnswer();
+    void resultKeptWhileTheServerCannotStoreIt();
 
 private:
     bool startServer(const QStringList &load, int minutes = 0);
@@ -157,19 +159,19 @@ void TstClassroom::everyKindAnsweredAndFiledByteForByte()
         const QString path = record(QStringLiteral("Иван"), QStringLiteral("Петров"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 5000);
         QStringList expected{u'[' + date + u']',
-                                   QStringLiteral("cntthm=1"),
-                                   QStringLiteral("thema1=Информатика->Основы HTML"),
-                                   QStringLiteral("var1=1"),
-                                   QStringLiteral("nftest1=Информатика&&Основы HTML(1).tst"),
-                                   QStringLiteral("true1=100"),
-                                   QStringLiteral("ball1=5"),
-                                   u'[' + date + QStringLiteral("&Информатика->Основы HTML&1]"),
-                                   QStringLiteral("№1&100% - верно"),
-                                   QStringLiteral("№2&100% - верно"),
-                                   QStringLiteral("№3&100% - верно"),
-                                   QStringLiteral("1;2. <b> - верно;3. <strong> - верно;"),
-                                   QStringLiteral("2;абзац;рисунок;ссылка;"),
-                                   QStringLiteral("3;HTML")};
+                             QStringLiteral("cntthm=1"),
+                             QStringLiteral("thema1=Информатика->Основы HTML"),
+                             QStringLiteral("var1=1"),
+                             QStringLiteral("nftest1=Информатика&&Основы HTML(1).tst"),
+                             QStringLiteral("true1=100"),
+                             QStringLiteral("ball1=5"),
+                             u'[' + date + QStringLiteral("&Информатика->Основы HTML&1]"),
+                             QStringLiteral("№1&100% - верно"),
+                             QStringLiteral("№2&100% - верно"),
+                             QStringLiteral("№3&100% - верно"),
+                             QStringLiteral("1;2. <b> - верно;3. <strong> - верно;"),
+                             QStringLiteral("2;абзац;рисунок;ссылка;"),
+                             QStringLiteral("3;HTML")};
         // The record names the receipt it was filed from: an id of the server's own making.
         QStringList lines = textfile::readLines(path);
         QVERIFY(lines.value(1).startsWith(QStringLiteral("receipts=")));
@@ -303,6 +305,35 @@ void TstClassroom::resultKeptWhenTheConnectionDropsAfterTheLastAnswer()
     QVERIFY2(ui::scripted::shown().join(u'\n').contains(QDir::toNativeSeparators(resultFile)),
              qPrintable(ui::scripted::shown().join(u'\n')));
     QVERIFY(!QFile::exists(record(QStringLiteral("Иван"), QStringLiteral("Петров"))));
+}
+
+void TstClassroom::resultKeptWhileTheServerCannotStoreIt()
+{
+    QVERIFY(startServer({kHtml}));
+    // Where the server keeps what it receives, a file stands in the way, as a full disk would.
+    const QString spool = m_root->filePath(QStringLiteral("Spool"));
+    textfile::writeBytes(spool, "занято");
+    Pupil pupil(m_port);
+    pupil.registerAs(QStringLiteral("Иван"), QStringLiteral("Петров"), QStringLiteral("1"));
+    QVERIFY(pupil.testShown());
+    for (int i = 0; i < 3; ++i)
+        pupil.answer(true);
+
+    const QString resultFile = pupil.path(QStringLiteral("Петров Иван.rst"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return ui::scripted::shown().join(u'\n').contains(QDir::toNativeSeparators(resultFile)); }, kWaitMs));
+    QVERIFY(ui::scripted::shown().join(u'\n').contains(QStringLiteral("Сервер не может сохранить результат")));
+    QVERIFY(m_server->waitForLine(QStringLiteral("Результат не сохранён")));
+    QVERIFY(!pupil.program().result().isVisible());
+    QVERIFY(QFile::exists(resultFile));
+
+    // The way clears: the pupil program sends the kept file again by itself, and it is filed.
+    QVERIFY(QFile::remove(spool));
+    QVERIFY(pupil.resultShown());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record(QStringLiteral("Иван"), QStringLiteral("Петров"))), kWaitMs);
+    QCOMPARE(
+        IniSnapshot(record(QStringLiteral("Иван"), QStringLiteral("Петров"))).value(today(), QStringLiteral("true1")),
+        QStringLiteral("100"));
 }
 
 QTEST_MAIN(TstClassroom)

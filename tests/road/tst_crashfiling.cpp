@@ -86,9 +86,10 @@ void TstCrashFiling::acknowledgedResultsSurviveKills()
             p->surname = QStringLiteral("Н%1-%2").arg(loop).arg(k);
             p->percent = int(random.bounded(101));
             p->socket = std::make_unique<QTcpSocket>();
-            QVERIFY2(testserver::takeTest(*p->socket, p->receiver, port,
-                                          {QStringLiteral("Ученик"), p->surname, QStringLiteral("1"), kClass, kAddress}),
-                     qPrintable(server.output()));
+            QVERIFY2(
+                testserver::takeTest(*p->socket, p->receiver, port,
+                                     {QStringLiteral("Ученик"), p->surname, QStringLiteral("1"), kClass, kAddress}),
+                qPrintable(server.output()));
             now.append(p.get());
             everyone.push_back(std::move(p));
         }
@@ -130,8 +131,8 @@ void TstCrashFiling::acknowledgedResultsSurviveKills()
 
     int filed = 0;
     for (const auto &p : everyone) {
-        const QString record = results::recordPath(results::classFolder(root, kClass), QStringLiteral("Ученик"),
-                                                   p->surname);
+        const QString record =
+            results::recordPath(results::classFolder(root, kClass), QStringLiteral("Ученик"), p->surname);
         const IniSnapshot ini(record);
         const int entries = results::entryCount(ini, kDate);
         if (p->acknowledged) {

@@ -191,8 +191,8 @@ void TstDiskFull::failedRewritesLeaveTheOldFile_data()
 void TstDiskFull::failedRewritesLeaveTheOldFile()
 {
     QFETCH(int, pages);
-    const QString record = results::recordPath(results::classFolder(m_root, kClass), QStringLiteral("Иван"),
-                                               QStringLiteral("Петров"));
+    const QString record =
+        results::recordPath(results::classFolder(m_root, kClass), QStringLiteral("Иван"), QStringLiteral("Петров"));
     const QByteArray before = testbytes::fileBytes(record);
     QVERIFY(before.size() > 3 * 4096); // a rewrite needs more room than is left
     fill(pages);
@@ -219,8 +219,8 @@ void TstDiskFull::serverOnAFullDisk()
 {
     if (g_smallFs.isEmpty())
         QSKIP("no private tmpfs on this machine: the full-disk cases above ran under a file size limit");
-    const QString record = results::recordPath(results::classFolder(m_root, kClass), QStringLiteral("Иван"),
-                                               QStringLiteral("Петров"));
+    const QString record =
+        results::recordPath(results::classFolder(m_root, kClass), QStringLiteral("Иван"), QStringLiteral("Петров"));
     const QByteArray before = testbytes::fileBytes(record);
     const wire::Registration me{QStringLiteral("Иван"), QStringLiteral("Петров"), QStringLiteral("1"), kClass,
                                 QStringLiteral("127.0.0.1")};

@@ -250,12 +250,9 @@ void TstIntake::unfileableResultIsKeptAside_data()
 
     const QString rst = u"result-66-three-questions.rst"_s;
     QTest::newRow("test not known") << rst << QString() << u"Тест этого варианта не известен"_s << QStringList();
-    const QStringList entry = {u"[15.03.07]"_s,
-                               u"receipts="_s + kFirstId,
-                               u"cntthm=1"_s,
-                               u"thema1=Информатика->Основы HTML"_s,
-                               u"var1=1"_s,
-                               u"nftest1=Информатика&&Основы HTML(1).tst"_s};
+    const QStringList entry = {u"[15.03.07]"_s, u"receipts="_s + kFirstId,
+                               u"cntthm=1"_s,   u"thema1=Информатика->Основы HTML"_s,
+                               u"var1=1"_s,     u"nftest1=Информатика&&Основы HTML(1).tst"_s};
     QTest::newRow("percentage not a whole number")
         << u"result-percent-not-a-number.rst"_s << kInfTest << u"Первая строка файла результата"_s
         << entry + QStringList{u"true1=шестьдесят"_s};

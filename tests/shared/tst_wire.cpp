@@ -67,7 +67,8 @@ Conversation toClient()
     Conversation c;
     c.bytes = "wait&" + cp("file#Информатика&&Основы HTML(1).tst#") + QByteArray::number(test.size()) + "#" + test +
               "file#f1 b.gif#" + QByteArray::number(picture.size()) + "#" + picture + "file#empty.txt#0#" +
-              cp("test&5&20&40&60&80&100&0&Тема: Основы HTML, 1В; Предмет: Информатика&2&") + "waitres&edlr&not_var&" + cp("errres&Диск полон&");
+              cp("test&5&20&40&60&80&100&0&Тема: Основы HTML, 1В; Предмет: Информатика&2&") + "waitres&edlr&not_var&" +
+              cp("errres&Диск полон&");
     c.messages = {
         Wait{},
         File{QStringLiteral("Информатика&&Основы HTML(1).tst"), test, {}},
