@@ -115,7 +115,7 @@ void SessionCore::file(const wire::File &f)
         if (folder.isEmpty())
             throw UserError(LangText(QStringLiteral("msgNoTest"), QStringLiteral("Тест не получен")) +
                             QStringLiteral(": ") + f.name);
-        const QString path = wire::saveReceivedFile(folder, f, wire::NameRule::AnyBareName);
+        const QString path = wire::saveReceivedFile(folder, f);
         if (first) {
             m_testFile = path;
             QDir().mkpath(resourceFolder());

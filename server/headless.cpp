@@ -159,6 +159,12 @@ void onSignal(int)
 
 int runHeadless(const QStringList &arguments, const QString &programFolder)
 {
+    // Signals only write a byte; the event loop reads it and stops the server in order. The handlers
+    // are in place before the server says it is open, so a stop that follows at once is orderly too.
+    if (::pipe(signalPipe) != 0)
+        return 1;
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
     HeadlessOptions options;
     Headless server;
     try {
@@ -168,9 +174,6 @@ int runHeadless(const QStringList &arguments, const QString &programFolder)
         std::fprintf(stderr, "Tavolt: %s\n", e.what());
         return 2;
     }
-    // Signals only write a byte; the event loop reads it and stops the server in order.
-    if (::pipe(signalPipe) != 0)
-        return 1;
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
         char byte;
@@ -178,8 +181,6 @@ int runHeadless(const QStringList &arguments, const QString &programFolder)
         server.stop();
         QCoreApplication::quit();
     });
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
     return QCoreApplication::exec();
 }
 

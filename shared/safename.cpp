@@ -28,14 +28,6 @@ std::optional<QString> bareFileName(const QString &name)
     return name;
 }
 
-std::optional<QString> resultFileName(const QString &name)
-{
-    const std::optional<QString> bare = bareFileName(name);
-    if (!bare || bare->startsWith(u'.') || !bare->endsWith(QStringLiteral(".rst"), Qt::CaseInsensitive))
-        return std::nullopt;
-    return bare;
-}
-
 QString storeName(const QString &entry)
 {
     QString name = entry.trimmed();

@@ -11,9 +11,6 @@ namespace safename {
 // slash kind, no control characters. Anything else is refused (nullopt).
 std::optional<QString> bareFileName(const QString &name);
 
-// A bare file name (as above) of a result file: ending in ".rst" in any letter case, not starting with ".".
-std::optional<QString> resultFileName(const QString &name);
-
 // Longest store name in bytes of the file system's encoding: a record's file name holds two of them,
 // and the lock file and the hidden name of a rewrite add to it, all within the 255 bytes a name may take.
 constexpr int kMaxStoreNameBytes = 100;

@@ -354,10 +354,9 @@ QByteArray fileTransfer(const File &file, bool withAddress)
            file.data;
 }
 
-QString saveReceivedFile(const QString &folder, const File &file, NameRule rule)
+QString saveReceivedFile(const QString &folder, const File &file)
 {
-    const std::optional<QString> name =
-        rule == NameRule::ResultFile ? safename::resultFileName(file.name) : safename::bareFileName(file.name);
+    const std::optional<QString> name = safename::bareFileName(file.name);
     if (!name)
         throw UserError(QStringLiteral("Недопустимое имя принятого файла \"%1\"").arg(file.name));
     const QString path = QDir(folder).filePath(*name);

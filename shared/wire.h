@@ -118,14 +118,10 @@ QByteArray fileHeader(const QString &name, qint64 size, const std::optional<QStr
 // The header followed by the file's bytes.
 QByteArray fileTransfer(const File &file, bool withAddress);
 
-// Which names a received file may have. The server takes nothing but result files into its folder,
-// which also holds its settings and programs; the pupil program takes any bare name into Tests.
-enum class NameRule { AnyBareName, ResultFile };
-
-// Writes a received file into the folder under its own name, atomically. A name the rule refuses (for
-// every rule: a folder part, "." or "..", control characters) is refused with UserError, as is a
-// failed write. Returns the path written.
-QString saveReceivedFile(const QString &folder, const File &file, NameRule rule);
+// Writes a received file into the folder under its own name, atomically. A name that is no bare file
+// name (a folder part, "." or "..", control characters) is refused with UserError, as is a failed
+// write. Returns the path written.
+QString saveReceivedFile(const QString &folder, const File &file);
 
 // --- decoding ------------------------------------------------------------------------------------
 

@@ -334,50 +334,37 @@ void TstWire::decoderHoldsNoMoreThanTheLimit()
 void TstWire::receivedFileNames_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("rule");
     QTest::addColumn<bool>("accepted");
-    const int any = int(NameRule::AnyBareName);
-    const int result = int(NameRule::ResultFile);
-    QTest::newRow("test file") << QStringLiteral("Математика&&Алгебра(1).tst") << any << true;
-    QTest::newRow("blank and dots") << QStringLiteral("my pic.v2.gif") << any << true;
-    QTest::newRow("parent folder") << QStringLiteral("../config.ini") << any << false;
-    QTest::newRow("slash") << QStringLiteral("a/b.gif") << any << false;
-    QTest::newRow("backslash") << QStringLiteral("..\\..\\x.gif") << any << false;
-    QTest::newRow("absolute") << QStringLiteral("/etc/passwd") << any << false;
-    QTest::newRow("dot dot") << QStringLiteral("..") << any << false;
-    QTest::newRow("dot") << QStringLiteral(".") << any << false;
-    QTest::newRow("empty") << QString() << any << false;
-    QTest::newRow("line break") << QStringLiteral("a\nb.gif") << any << false;
-    QTest::newRow("unassigned byte 0x98") << QString(QChar(0x98)) + QStringLiteral("a.gif") << any << false;
-    QTest::newRow("result file") << QStringLiteral("Петров Иван.rst") << result << true;
-    QTest::newRow("result file, capitals") << QStringLiteral("Петров Иван.RST") << result << true;
-    QTest::newRow("the server's settings") << QStringLiteral("config.ini") << result << false;
-    QTest::newRow("the server's program") << QStringLiteral("Tavolt") << result << false;
-    QTest::newRow("hidden result") << QStringLiteral(".rst") << result << false;
-    QTest::newRow("result in a folder") << QStringLiteral("../a.rst") << result << false;
+    QTest::newRow("test file") << QStringLiteral("Математика&&Алгебра(1).tst") << true;
+    QTest::newRow("blank and dots") << QStringLiteral("my pic.v2.gif") << true;
+    QTest::newRow("parent folder") << QStringLiteral("../config.ini") << false;
+    QTest::newRow("slash") << QStringLiteral("a/b.gif") << false;
+    QTest::newRow("backslash") << QStringLiteral("..\\..\\x.gif") << false;
+    QTest::newRow("absolute") << QStringLiteral("/etc/passwd") << false;
+    QTest::newRow("dot dot") << QStringLiteral("..") << false;
+    QTest::newRow("dot") << QStringLiteral(".") << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("line break") << QStringLiteral("a\nb.gif") << false;
+    QTest::newRow("unassigned byte 0x98") << QString(QChar(0x98)) + QStringLiteral("a.gif") << false;
 }
 
 void TstWire::receivedFileNames()
 {
     QFETCH(QString, name);
-    QFETCH(int, rule);
     QFETCH(bool, accepted);
-    const NameRule nameRule = NameRule(rule);
-    QCOMPARE(
-        (nameRule == NameRule::ResultFile ? safename::resultFileName(name) : safename::bareFileName(name)).has_value(),
-        accepted);
+    QCOMPARE(safename::bareFileName(name).has_value(), accepted);
 
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("in")));
     const QString folder = dir.filePath(QStringLiteral("in"));
     if (accepted) {
-        const QString path = saveReceivedFile(folder, File{name, QByteArray("data"), {}}, nameRule);
+        const QString path = saveReceivedFile(folder, File{name, QByteArray("data"), {}});
         QCOMPARE(path, QDir(folder).filePath(name));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("data"));
     } else {
-        QVERIFY_THROWS_EXCEPTION(UserError, saveReceivedFile(folder, File{name, QByteArray("data"), {}}, nameRule));
+        QVERIFY_THROWS_EXCEPTION(UserError, saveReceivedFile(folder, File{name, QByteArray("data"), {}}));
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("in")});
