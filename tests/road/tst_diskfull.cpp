@@ -1,5 +1,5 @@
-// A full disk under the results store: a rewrite that cannot be written whole leaves the old file as
-// it was, nothing is acknowledged that is not on the disk, and what was acknowledged is filed once
+// A full or read-only disk under the results store: a rewrite that cannot be written whole leaves the
+// old file as it was, nothing is acknowledged that is not on the disk, and what was acknowledged is filed once
 // space comes back. The store lives on a small tmpfs mounted in a private mount namespace; where the
 // machine allows no such mount, the file size limit stands in for the full disk.
 #include "server/intake.h"
@@ -232,34 +232,37 @@ void TstDiskFull::serverOnAFullDisk()
     QVERIFY2(server.start(QStringLiteral(TAVOLT_PATH), m_root, port, {QStringLiteral("Т(1)")}),
              qPrintable(server.output()));
 
-    // Nothing left: the pupil is told the result was not stored, and the teacher reads why.
-    fill(0);
-    {
+    // A pupil takes the test and sends the result; the server's answer to it.
+    const auto answerToUpload = [&]() -> std::optional<wire::Message> {
         QTcpSocket pupil;
         wire::Receiver receiver(wire::Side::Client);
-        QVERIFY(testserver::takeTest(pupil, receiver, port, me));
+        if (!testserver::takeTest(pupil, receiver, port, me))
+            return std::nullopt;
         pupil.write(upload);
-        const std::optional<wire::Message> answer = testserver::nextMessage(pupil, receiver);
-        QVERIFY(answer);
-        QVERIFY2(std::holds_alternative<wire::ResultNotStored>(*answer), qPrintable(server.output()));
-        QVERIFY(server.waitForLine(QStringLiteral("Результат не сохранён")));
-        QVERIFY(server.output().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
-    }
-    QCOMPARE(testbytes::fileBytes(record), before);
+        return testserver::nextMessage(pupil, receiver);
+    };
+
+    // Nothing left, or nothing may be written: the pupil is told the result was not stored, and the
+    // teacher reads why.
+    fill(0);
+    std::optional<wire::Message> answer = answerToUpload();
+    QVERIFY2(answer && std::holds_alternative<wire::ResultNotStored>(*answer), qPrintable(server.output()));
+    QVERIFY(server.waitForLine(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    QVERIFY(server.output().contains(QStringLiteral("Результат не сохранён")));
     unfill();
+    const QByteArray mountPoint = QFile::encodeName(g_smallFs);
+    QCOMPARE(::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    answer = answerToUpload();
+    QCOMPARE(::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT, nullptr), 0);
+    QVERIFY2(answer && std::holds_alternative<wire::ResultNotStored>(*answer), qPrintable(server.output()));
+    QVERIFY(server.waitForLine(QString::fromLocal8Bit(std::strerror(EROFS))));
+    QCOMPARE(testbytes::fileBytes(record), before);
 
     // Room for the receipt but not for the record: acknowledged, kept, and filed once space is back.
     fill(2);
-    {
-        QTcpSocket pupil;
-        wire::Receiver receiver(wire::Side::Client);
-        QVERIFY(testserver::takeTest(pupil, receiver, port, me));
-        pupil.write(upload);
-        const std::optional<wire::Message> answer = testserver::nextMessage(pupil, receiver);
-        QVERIFY(answer);
-        QVERIFY2(std::holds_alternative<wire::ResultStored>(*answer), qPrintable(server.output()));
-        QVERIFY(server.waitForLine(QStringLiteral("пока не занесён")));
-    }
+    answer = answerToUpload();
+    QVERIFY2(answer && std::holds_alternative<wire::ResultStored>(*answer), qPrintable(server.output()));
+    QVERIFY(server.waitForLine(QStringLiteral("пока не занесён")));
     QVERIFY(!server.output().contains(QStringLiteral("Результат занесён в журнал")));
     QCOMPARE(testbytes::fileBytes(record), before);
     QVERIFY(server.stop());
