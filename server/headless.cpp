@@ -4,6 +4,7 @@
 
 #include "shared/config.h"
 #include "shared/lang.h"
+#include "shared/safename.h"
 #include "shared/usererror.h"
 
 #include <QCoreApplication>
@@ -78,7 +79,7 @@ Headless::~Headless()
 
 void Headless::log(const QString &line)
 {
-    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputs(safename::printable(line).toUtf8().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
@@ -104,6 +105,7 @@ void Headless::start(const HeadlessOptions &options)
     env.monitor = this;
     env.scale = [this] { return m_scale; };
     env.log = [this](const QString &line) { log(line); };
+    env.servingTimeoutMs = servingTimeoutMs(settings, env.log);
     m_serving = new TcpServing(m_listener.socket(), std::move(env), this);
 
     if (!m_listener.open(quint16(port)))

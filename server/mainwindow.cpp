@@ -11,6 +11,7 @@
 
 #include "orlam/orlam.h"
 #include "shared/lang.h"
+#include "shared/safename.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/dialogs.h"
 #include "shared/ui/help.h"
@@ -105,6 +106,7 @@ TForm1::TForm1(const QString &root, QWidget *parent)
     env.monitor = this;
     env.scale = [this] { return m_scale; };
     env.log = [this](const QString &line) { log(line); };
+    env.servingTimeoutMs = servingTimeoutMs(m_config, env.log);
     m_serving = new TcpServing(m_listener->socket(), std::move(env), this);
     m_closeConnection = [this](quint64 connection) { m_serving->close(connection); };
 
@@ -378,7 +380,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::log(const QString &line)
 {
-    txtLog->addItem(line);
+    txtLog->addItem(safename::printable(line));
     txtLog->setCurrentRow(txtLog->count() - 1);
     txtLog->scrollToBottom();
 }

@@ -15,24 +15,33 @@ namespace server {
 
 ServingCore::ServingCore(ServingEnvironment env) : m_env(std::move(env)) {}
 
+ServingCore::Pupil &ServingCore::pupil(quint64 connection)
+{
+    auto found = m_pupils.find(connection);
+    if (found == m_pupils.end()) {
+        found = m_pupils.insert(connection, Pupil{});
+        found->receiver.setFileFilter([this, connection](const wire::FileProgress &) { return acceptUpload(connection); });
+    }
+    return *found;
+}
+
 void ServingCore::connected(quint64 connection)
 {
-    m_pupils.insert(connection, Pupil{});
+    pupil(connection);
 }
 
 void ServingCore::received(quint64 connection, QByteArrayView bytes)
 {
-    auto found = m_pupils.find(connection);
-    if (found == m_pupils.end())
-        found = m_pupils.insert(connection, Pupil{});
-    const QList<wire::Receiver::Event> events = found->receiver.feed(bytes);
-    // An upload whose header has come in holds the slot until its last byte is in.
-    if (!m_uploader && found->receiver.fileProgress())
-        m_uploader = connection;
+    if (m_uploader == connection)
+        m_uploadSeen = now();
+    const QList<wire::Receiver::Event> events = pupil(connection).receiver.feed(bytes);
     for (const wire::Receiver::Event &event : events) {
         switch (event.kind) {
         case wire::Receiver::Event::Kind::Message:
             handle(connection, *event.message);
+            break;
+        case wire::Receiver::Event::Kind::Skipped:
+            skipped(connection, std::get<wire::File>(*event.message));
             break;
         case wire::Receiver::Event::Kind::Dropped:
             m_env.log(
@@ -40,15 +49,73 @@ void ServingCore::received(quint64 connection, QByteArrayView bytes)
                 u' ' + event.reason);
             break;
         case wire::Receiver::Event::Kind::Malformed:
-            m_env.log(
-                LangText(QStringLiteral("msgMalformed"), QStringLiteral("Ошибочное сообщение, соединение закрыто:")) +
-                u' ' + event.reason);
-            m_env.close(connection);
+            drop(connection,
+                 LangText(QStringLiteral("msgMalformed"), QStringLiteral("Ошибочное сообщение, соединение закрыто:")) +
+                     u' ' + event.reason);
             return;
         }
         if (!m_pupils.contains(connection))
             return; // closed while handling
     }
+}
+
+void ServingCore::written(quint64 connection)
+{
+    if (m_serving && m_serving->connection == connection)
+        m_serving->lastProgress = now();
+}
+
+void ServingCore::tick()
+{
+    if (!m_env.now)
+        return;
+    const qint64 at = now();
+    if (m_serving && at - m_serving->lastProgress > m_env.servingTimeoutMs)
+        drop(m_serving->connection,
+             LangText(QStringLiteral("msgServeTimeout"),
+                      QStringLiteral("Участник не принимает тест, соединение закрыто, обслуживается следующий:")) +
+                 u' ' + nameOf(m_serving->connection));
+    if (m_uploader && at - m_uploadSeen > m_env.uploadTimeoutMs)
+        drop(*m_uploader, LangText(QStringLiteral("msgUploadTimeout"),
+                                   QStringLiteral("Результат не приходит, соединение закрыто:")) +
+                              u' ' + nameOf(*m_uploader));
+}
+
+QString ServingCore::nameOf(quint64 connection) const
+{
+    const auto found = m_pupils.constFind(connection);
+    if (found != m_pupils.constEnd() && found->served)
+        return found->served->registration.surname + u' ' + found->served->registration.firstName;
+    for (const Queued &q : m_queue)
+        if (q.connection == connection)
+            return q.registration.surname + u' ' + q.registration.firstName;
+    if (m_serving && m_serving->connection == connection)
+        if (const std::optional<MonitorRow> row = m_env.monitor->rowOf(connection))
+            return row->surname + u' ' + row->firstName;
+    return QStringLiteral("#%1").arg(connection);
+}
+
+void ServingCore::drop(quint64 connection, const QString &why)
+{
+    m_env.log(why);
+    m_env.close(connection);
+    disconnected(connection);
+}
+
+bool ServingCore::readsTooLittle(quint64 connection) const
+{
+    return m_env.unread && m_env.unread(connection) > kMaxUnreadBytes;
+}
+
+void ServingCore::reply(quint64 connection, const QByteArray &bytes)
+{
+    if (readsTooLittle(connection)) {
+        drop(connection, LangText(QStringLiteral("msgNotReading"),
+                                  QStringLiteral("Участник не принимает данные, соединение закрыто:")) +
+                             u' ' + nameOf(connection));
+        return;
+    }
+    m_env.send(connection, bytes);
 }
 
 void ServingCore::handle(quint64 connection, const wire::Message &message)
@@ -69,16 +136,23 @@ void ServingCore::registration(quint64 connection, const wire::Registration &r)
 {
     if (m_serving && m_serving->connection == connection)
         return; // being served already: the download goes on
+    if (pupil(connection).wasServed) {
+        // The pupil program registers once per connection; another copy of the test is not sent.
+        m_env.log(LangText(QStringLiteral("msgSecondRegistration"),
+                           QStringLiteral("Повторная регистрация на том же соединении отклонена:")) +
+                  u' ' + r.surname + u' ' + r.firstName);
+        return;
+    }
     for (Queued &q : m_queue) {
         if (q.connection == connection) {
             q.registration = r; // pressed OK again while waiting
-            m_env.send(connection, wire::wait());
+            reply(connection, wire::wait());
             return;
         }
     }
     if (m_serving) {
         m_queue.append({connection, r});
-        m_env.send(connection, wire::wait());
+        reply(connection, wire::wait());
         return;
     }
     if (!serve(connection, r))
@@ -98,7 +172,13 @@ bool ServingCore::serve(quint64 connection, const wire::Registration &r)
 {
     const LoadedTest *test = m_env.tests->forVariant(r.variant);
     if (!test) {
-        m_env.send(connection, wire::noVariant());
+        reply(connection, wire::noVariant());
+        return false;
+    }
+    if (readsTooLittle(connection)) {
+        drop(connection, LangText(QStringLiteral("msgNotReading"),
+                                  QStringLiteral("Участник не принимает данные, соединение закрыто:")) +
+                             u' ' + r.surname + u' ' + r.firstName);
         return false;
     }
     MonitorRow row;
@@ -110,13 +190,15 @@ bool ServingCore::serve(quint64 connection, const wire::Registration &r)
     row.topic = test->topic;
     row.address = r.address;
     row.connection = connection;
-    m_serving = Serving{connection, *test, test->resources, int(test->resources.size())};
+    m_serving = Serving{connection, *test, test->resources, int(test->resources.size()), now()};
     if (!sendFile(connection, test->path)) {
         m_serving.reset();
-        m_env.send(connection, wire::noVariant());
+        reply(connection, wire::noVariant());
         return false;
     }
-    m_pupils[connection].served = Served{r, *test};
+    Pupil &p = pupil(connection);
+    p.served = Served{r, *test};
+    p.wasServed = true;
     m_env.monitor->addRow(row);
     m_env.log(LangText(QStringLiteral("ConnPpl"), QStringLiteral("Участник подключается ...")));
     return true;
@@ -158,7 +240,16 @@ void ServingCore::fileReceived(quint64 connection)
     // Only the pupil being served acknowledges files; anything else is a stray message.
     if (!m_serving || m_serving->connection != connection)
         return;
+    // An honest pupil program acknowledges a file only once it has all of it: by then nothing of it
+    // waits here. One that acknowledges without reading would be sent the whole test into memory.
+    if (readsTooLittle(connection)) {
+        drop(connection, LangText(QStringLiteral("msgNotReading"),
+                                  QStringLiteral("Участник не принимает данные, соединение закрыто:")) +
+                             u' ' + nameOf(connection));
+        return;
+    }
     Serving &s = *m_serving;
+    s.lastProgress = now();
     while (!s.toSend.isEmpty()) {
         const QString name = s.toSend.takeFirst();
         const int sent = s.total - int(s.toSend.size());
@@ -180,24 +271,39 @@ void ServingCore::progress(quint64 connection, const wire::Progress &p)
     m_env.monitor->progressChanged();
 }
 
-void ServingCore::upload(quint64 connection, const wire::File &file)
+bool ServingCore::acceptUpload(quint64 connection)
 {
-    if (m_uploader && *m_uploader != connection) {
-        m_env.send(connection, wire::uploadRefused());
+    // Only a pupil who was served a test may send a result, one at a time: the bytes of any other
+    // upload are not kept but counted off as they come, and answered when they end.
+    if (!pupil(connection).served || (m_uploader && *m_uploader != connection))
+        return false;
+    m_uploader = connection;
+    m_uploadSeen = now();
+    return true;
+}
+
+void ServingCore::skipped(quint64 connection, const wire::File &file)
+{
+    if (pupil(connection).served) {
+        reply(connection, wire::uploadRefused());
         return;
     }
-    m_uploader.reset();
-
-    // Only a pupil who was served a test may send a result, once, and it is filed under the names of
-    // that registration: the file's name is only a label, so nobody can send a result in another's name.
-    std::optional<Served> &served = m_pupils[connection].served;
-    if (!served) {
-        m_env.log(LangText(QStringLiteral("msgResultUnasked"),
-                           QStringLiteral("Результат от участника, которому не выдавался тест, отклонён:")) +
-                  QStringLiteral(" \"") + file.name + QStringLiteral("\""));
-        m_env.send(connection, wire::resultNotStored(LangText(
-                                   QStringLiteral("msgResultUnaskedPupil"),
+    m_env.log(LangText(QStringLiteral("msgResultUnasked"),
+                       QStringLiteral("Результат от участника, которому не выдавался тест, отклонён:")) +
+              QStringLiteral(" \"") + file.name + QStringLiteral("\""));
+    reply(connection, wire::resultNotStored(
+                          LangText(QStringLiteral("msgResultUnaskedPupil"),
                                    QStringLiteral("Сервер не выдавал этому компьютеру тест и не принял результат"))));
+}
+
+void ServingCore::upload(quint64 connection, const wire::File &file)
+{
+    m_uploader.reset();
+    // Accepted when its header came, so the pupil was served; the result is filed under the names of
+    // that registration: the file's name is only a label, so nobody can send a result in another's name.
+    std::optional<Served> &served = pupil(connection).served;
+    if (!served) {
+        skipped(connection, file);
         return;
     }
     Receipt receipt;
@@ -220,12 +326,12 @@ void ServingCore::upload(quint64 connection, const wire::File &file)
         m_env.log(LangText(QStringLiteral("msgResultNotStored"),
                            QStringLiteral("Результат не сохранён, ученик отправит его ещё раз:")) +
                   u' ' + receipt.firstName + u' ' + receipt.surname + QStringLiteral(" (") + e.message() + u')');
-        m_env.send(connection, wire::resultNotStored(LangText(QStringLiteral("msgResultNotStoredPupil"),
-                                                              QStringLiteral("Сервер не может сохранить результат"))));
+        reply(connection, wire::resultNotStored(LangText(QStringLiteral("msgResultNotStoredPupil"),
+                                                         QStringLiteral("Сервер не может сохранить результат"))));
         return;
     }
     served.reset();
-    m_env.send(connection, wire::resultStored());
+    reply(connection, wire::resultStored());
     if (m_env.file) {
         m_env.file(spooled);
         return;

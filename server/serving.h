@@ -46,6 +46,14 @@ struct ServingEnvironment
     // Files a result once it is in the spool; when not set, it is filed at once and its log lines
     // written here.
     std::function<void(const QString &spoolPath)> file;
+    // Bytes sent to the connection that it has not taken yet; none when not set.
+    std::function<qint64(quint64 connection)> unread;
+    // A monotonic clock in milliseconds for the time limits; they are off when not set.
+    std::function<qint64()> now;
+    // The serving slot is taken from a pupil that neither reads nor acknowledges for this long, the
+    // upload slot from one that sends nothing for this long.
+    int servingTimeoutMs = 60000;
+    int uploadTimeoutMs = 30000;
 };
 
 class ServingCore
@@ -53,9 +61,16 @@ class ServingCore
 public:
     explicit ServingCore(ServingEnvironment env);
 
+    // A connection that has not taken this much of what was sent to it is not sent more: it is dropped.
+    static constexpr qint64 kMaxUnreadBytes = 1024 * 1024;
+
     void connected(quint64 connection);
     void received(quint64 connection, QByteArrayView bytes);
+    // The connection took some of what was sent to it.
+    void written(quint64 connection);
     void disconnected(quint64 connection);
+    // Checks the time limits; called about once a second.
+    void tick();
 
     // For the windows and tests.
     std::optional<quint64> servingConnection() const;
@@ -73,6 +88,7 @@ private:
     {
         wire::Receiver receiver{wire::Side::Server};
         std::optional<Served> served;
+        bool wasServed = false; // one registration per connection is served
     };
     struct Queued
     {
@@ -85,9 +101,20 @@ private:
         LoadedTest test;
         QStringList toSend;
         int total = 0;
+        qint64 lastProgress = 0; // when it last acknowledged or read
     };
 
+    Pupil &pupil(quint64 connection);
     void handle(quint64 connection, const wire::Message &message);
+    bool acceptUpload(quint64 connection);
+    void skipped(quint64 connection, const wire::File &file);
+    // Sends a short answer, unless the connection does not read what it is sent: then it is dropped.
+    void reply(quint64 connection, const QByteArray &bytes);
+    bool readsTooLittle(quint64 connection) const;
+    // Logs why, closes the connection and forgets it at once, freeing any slot it held.
+    void drop(quint64 connection, const QString &why);
+    qint64 now() const { return m_env.now ? m_env.now() : 0; }
+    QString nameOf(quint64 connection) const;
     void registration(quint64 connection, const wire::Registration &r);
     void serveNext();
     bool serve(quint64 connection, const wire::Registration &r);
@@ -102,6 +129,7 @@ private:
     QList<Queued> m_queue;
     std::optional<Serving> m_serving;
     std::optional<quint64> m_uploader;
+    qint64 m_uploadSeen = 0; // when the uploader last sent bytes
 
     struct CachedFile
     {

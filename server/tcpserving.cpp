@@ -2,7 +2,9 @@
 
 #include "spool.h"
 
+#include "shared/config.h"
 #include "shared/lang.h"
+#include "shared/usererror.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -15,21 +17,34 @@
 namespace server {
 namespace {
 
-// A pupil's computer that is switched off or loses the network sends nothing more; keep-alive probes
-// notice within about two minutes, so its slot is freed instead of holding up the class.
+// A pupil's computer that is switched off or loses the network sends nothing more. Keep-alive probes
+// notice an idle connection within about a minute, and the user timeout one with data in flight
+// (which keep-alive never probes), so its slots are freed instead of holding up the class.
 void keepAlive(QTcpSocket *socket)
 {
     socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     const qintptr fd = socket->socketDescriptor();
     if (fd < 0)
         return;
-    const int idle = 60, interval = 10, count = 6;
+    const int idle = 20, interval = 10, count = 4;
+    const unsigned int userTimeoutMs = 60000;
     setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
     setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
     setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+    setsockopt(int(fd), IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeoutMs, sizeof userTimeoutMs);
 }
 
 } // namespace
+
+int servingTimeoutMs(const config::RootConfig &settings, const std::function<void(const QString &)> &log)
+{
+    try {
+        return settings.servingTimeout() * 1000;
+    } catch (const UserError &e) {
+        log(e.message());
+        return ServingEnvironment().servingTimeoutMs;
+    }
+}
 
 TcpServing::TcpServing(QTcpServer &listener, ServingEnvironment env, QObject *parent)
     : QObject(parent), m_listener(listener), m_log(env.log), m_filer(new Filer(env.root, this))
@@ -48,8 +63,33 @@ TcpServing::TcpServing(QTcpServer &listener, ServingEnvironment env, QObject *pa
     env.file = [this](const QString &spoolPath) { m_filer->file(spoolPath); };
     env.send = [this](quint64 c, const QByteArray &bytes) { send(c, bytes); };
     env.close = [this](quint64 c) { close(c); };
+    env.unread = [this](quint64 c) {
+        const QTcpSocket *socket = m_sockets.value(c);
+        return socket ? socket->bytesToWrite() : qint64(0);
+    };
+    m_clock.start();
+    env.now = [this] { return m_clock.elapsed(); };
     m_core = std::make_unique<ServingCore>(std::move(env));
     connect(&m_listener, &QTcpServer::newConnection, this, &TcpServing::accept);
+    m_tick.setInterval(1000);
+    connect(&m_tick, &QTimer::timeout, this, [this] { guarded(0, [&] { m_core->tick(); }); });
+    m_tick.start();
+}
+
+template <typename F> void TcpServing::guarded(quint64 connection, F &&body)
+{
+    // Nothing a connection brings may end the server: what fails is logged, and the connection it
+    // came from is closed, as its state is no longer known.
+    try {
+        body();
+        return;
+    } catch (const UserError &e) {
+        m_log(e.message());
+    } catch (const std::exception &e) {
+        m_log(QString::fromLocal8Bit(e.what()));
+    }
+    if (connection != 0)
+        close(connection);
 }
 
 TcpServing::~TcpServing()
@@ -80,15 +120,16 @@ void TcpServing::accept()
         connect(socket, &QTcpSocket::readyRead, this, [this, id, socket] {
             const QByteArray bytes = socket->readAll();
             if (!bytes.isEmpty())
-                m_core->received(id, bytes);
+                guarded(id, [&] { m_core->received(id, bytes); });
         });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, id] { guarded(id, [&] { m_core->written(id); }); });
         connect(socket, &QTcpSocket::disconnected, this, [this, id] { drop(id); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError error) {
             if (error != QAbstractSocket::RemoteHostClosedError)
                 m_log(QStringLiteral("Error Server -> Code: %1").arg(int(error)) + QStringLiteral(" (") +
                       socket->errorString() + u')');
         });
-        m_core->connected(id);
+        guarded(id, [&] { m_core->connected(id); });
     }
 }
 
@@ -100,9 +141,12 @@ void TcpServing::send(quint64 connection, const QByteArray &bytes)
 
 void TcpServing::close(quint64 connection)
 {
-    // Deferred, so a connection never ends in the middle of handling its own message.
-    if (QTcpSocket *socket = m_sockets.value(connection))
+    // Deferred, so a connection never ends in the middle of handling its own message. What was sent
+    // before goes out first, unless the other side takes nothing more: then it is cut.
+    if (QTcpSocket *socket = m_sockets.value(connection)) {
         QTimer::singleShot(0, socket, [socket] { socket->disconnectFromHost(); });
+        QTimer::singleShot(kCloseGraceMs, socket, [socket] { socket->abort(); });
+    }
 }
 
 void TcpServing::drop(quint64 connection)
@@ -111,7 +155,7 @@ void TcpServing::drop(quint64 connection)
     if (!socket)
         return;
     socket->deleteLater();
-    m_core->disconnected(connection);
+    guarded(0, [&] { m_core->disconnected(connection); });
 }
 
 } // namespace server

@@ -5,13 +5,22 @@
 #include "filer.h"
 #include "serving.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QTimer>
 
 class QTcpServer;
+namespace config {
+class RootConfig;
+}
 class QTcpSocket;
 
 namespace server {
+
+// The serving slot's time limit from the settings; a value that cannot be used is logged and the
+// default taken, so the server still starts.
+int servingTimeoutMs(const config::RootConfig &settings, const std::function<void(const QString &)> &log);
 
 class TcpServing : public QObject
 {
@@ -28,9 +37,13 @@ public:
     // Waits until every result received so far is filed.
     void drainFiling();
 
+    // How long a closed connection may take to send what it was sent before it is cut.
+    static constexpr int kCloseGraceMs = 2000;
+
 private:
     void accept();
     void drop(quint64 connection);
+    template <typename F> void guarded(quint64 connection, F &&body);
 
     QTcpServer &m_listener;
     std::function<void(const QString &)> m_log;
@@ -38,6 +51,8 @@ private:
     std::unique_ptr<ServingCore> m_core;
     QHash<quint64, QTcpSocket *> m_sockets;
     quint64 m_next = 1;
+    QElapsedTimer m_clock;
+    QTimer m_tick;
 };
 
 } // namespace server

@@ -50,6 +50,10 @@ public:
     int serverPort() const;
     QString serverPortText() const; // as stored, empty when missing
     void setServerPort(int port);
+    // [server] timeout: seconds a pupil being served may go without reading or acknowledging before
+    // the connection is dropped and the next pupil served; 60 when missing. Throws UserError for a
+    // value that is no whole number from 5 to 3600.
+    int servingTimeout() const;
 
     bool showLog() const; // [view] Log, "1"
     void setShowLog(bool shown);

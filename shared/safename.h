@@ -26,4 +26,8 @@ QString storeName(const QString &entry);
 // dot in their name are not classes to the journal.
 QString classStoreName(const QString &klass);
 
+// Text from outside (the network, a file) made safe to show as one line: CR, LF and tab become "\r",
+// "\n" and "\t", other control characters "\xNN", so nothing can start a line of its own.
+QString printable(const QString &text);
+
 } // namespace safename

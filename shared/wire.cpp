@@ -176,7 +176,7 @@ Decoded decodeFile(QByteArrayView held, const Token &token, Side side, bool copy
     const qint64 arrived = held.size() - end;
     if (arrived < size) {
         Decoded d;
-        d.file = FileProgress{text(f[0]), size, arrived};
+        d.file = FileProgress{text(f[0]), size, arrived, token.fields > 2 ? text(f[2]) : QString()};
         return d;
     }
     File file{text(f[0]), copyPayload ? held.sliced(end, size).toByteArray() : QByteArray(),
@@ -391,23 +391,61 @@ Decoded decode(QByteArrayView held, Side side)
     return decodeHeld(held, side, true);
 }
 
+bool Receiver::keepFile(const FileProgress &file)
+{
+    if (!m_keepFile)
+        m_keepFile = !m_keep || m_keep(file);
+    return *m_keepFile;
+}
+
+qsizetype Receiver::skip(QByteArrayView bytes, QList<Event> &events)
+{
+    const qsizetype taken = qsizetype(std::min<qint64>(m_skipLeft, bytes.size()));
+    m_skipLeft -= taken;
+    m_file->held += taken;
+    if (m_skipLeft == 0) {
+        events.append({Event::Kind::Skipped, File{m_file->name, {}, m_file->address}, {}});
+        m_file.reset();
+        m_keepFile.reset();
+    }
+    return taken;
+}
+
 QList<Receiver::Event> Receiver::feed(QByteArrayView bytes)
 {
     QList<Event> events;
     if (m_failed)
         return events;
+    if (m_skipLeft > 0) {
+        bytes = bytes.sliced(skip(bytes, events));
+        if (m_skipLeft > 0)
+            return events;
+    }
     m_held.append(bytes.data(), bytes.size());
     for (;;) {
         Decoded d = decodeHeld(m_held, m_side, false);
         switch (d.status) {
         case Decoded::Status::Incomplete:
             m_file = d.file;
+            if (m_file && !keepFile(*m_file)) {
+                // The header and what came of the file go; the rest is counted off as it comes.
+                m_skipLeft = m_file->size - m_file->held;
+                m_held = QByteArray();
+                return events;
+            }
             // Room for the whole announced file at once, so the buffer does not grow by doubling.
             if (m_file && m_held.capacity() < m_held.size() + (m_file->size - m_file->held))
                 m_held.reserve(m_held.size() + (m_file->size - m_file->held));
             return events;
         case Decoded::Status::Complete:
             if (auto *file = std::get_if<File>(&*d.message)) {
+                if (!keepFile(FileProgress{file->name, d.length - d.payload, d.length - d.payload, file->address})) {
+                    events.append({Event::Kind::Skipped, File{file->name, {}, file->address}, {}});
+                    m_held.remove(0, d.length);
+                    m_file.reset();
+                    m_keepFile.reset();
+                    continue;
+                }
                 // A file that is all the buffer holds takes the buffer itself; otherwise its bytes are copied.
                 if (d.length == m_held.size()) {
                     QByteArray data = std::exchange(m_held, QByteArray());
@@ -434,6 +472,7 @@ QList<Receiver::Event> Receiver::feed(QByteArrayView bytes)
         if (m_held.isEmpty())
             m_held = QByteArray(); // a finished file's room is given back
         m_file.reset();
+        m_keepFile.reset();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -130,6 +131,7 @@ struct FileProgress
     QString name;
     qint64 size = 0;
     qint64 held = 0; // bytes of the file received so far
+    QString address; // sent with an upload
     friend bool operator==(const FileProgress &, const FileProgress &) = default;
 };
 
@@ -160,24 +162,38 @@ public:
 
     struct Event
     {
-        enum class Kind { Message, Dropped, Malformed };
+        // Skipped: a file the filter refused has come to its end; `message` is the File without data.
+        enum class Kind { Message, Dropped, Malformed, Skipped };
         Kind kind;
         std::optional<Message> message;
         QString reason;
     };
 
+    // Asked once for every file, as soon as its header is whole: false and the file's bytes are not
+    // kept but counted off as they come, and a Skipped event names the file after its last byte.
+    using FileFilter = std::function<bool(const FileProgress &header)>;
+    void setFileFilter(FileFilter keep) { m_keep = std::move(keep); }
+
     // Takes bytes as they arrived and returns what they complete, in order. After a Malformed event
     // nothing more is decoded: the caller drops the connection.
     QList<Event> feed(QByteArrayView bytes);
-    // The file being received, while one is announced and not complete.
+    // The file being received or skipped, while one is announced and not complete.
     std::optional<FileProgress> fileProgress() const { return m_file; }
     qsizetype bytesHeld() const { return m_held.size(); }
     bool failed() const { return m_failed; }
 
 private:
+    // Whether the announced file is kept, asking the filter the first time it is seen.
+    bool keepFile(const FileProgress &file);
+    // Counts off skipped bytes from the start of `bytes`; returns how many it took.
+    qsizetype skip(QByteArrayView bytes, QList<Event> &events);
+
     Side m_side;
     QByteArray m_held;
     std::optional<FileProgress> m_file;
+    std::optional<bool> m_keepFile; // the filter's answer for the file now announced
+    qint64 m_skipLeft = 0;          // bytes of a refused file still to come
+    FileFilter m_keep;
     bool m_failed = false;
 };
 

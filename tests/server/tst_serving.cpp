@@ -78,6 +78,10 @@ private slots:
     void onlyAServedRegistrationMayUploadOnce();
     void noAcknowledgementWhenTheSpoolCannotBeWritten();
     void malformedInputClosesTheConnection();
+    void hungPupilLosesTheServingSlot();
+    void silentUploaderLosesTheUploadSlot();
+    void pupilThatDoesNotReadIsSentNoMore();
+    void refusedUploadsAreNotKept();
 
 private:
     void serveWhole(quint64 c, const char *variant, const char *first = "Иван", const char *surname = "Петров",
@@ -92,6 +96,8 @@ private:
     QHash<quint64, QByteArray> m_sent;
     QList<quint64> m_closed;
     QStringList m_log;
+    qint64 m_clock = 0;
+    QHash<quint64, qint64> m_unread; // bytes each connection has not taken
 };
 
 void TstServing::init()
@@ -132,6 +138,10 @@ void TstServing::init()
         m_core->disconnected(c);
     };
     env.log = [this](const QString &line) { m_log << line; };
+    m_clock = 0;
+    m_unread.clear();
+    env.now = [this] { return m_clock; };
+    env.unread = [this](quint64 c) { return m_unread.value(c); };
     m_core = std::make_unique<ServingCore>(env);
     lang::setLanguageFolder(root);
     lang::setCurrentLanguage(QStringLiteral("Русский"));
@@ -443,6 +453,111 @@ void TstServing::malformedInputClosesTheConnection()
     QVERIFY(m_log.last().contains(QStringLiteral("lots/many")));
     m_core->received(1, "complit&x&1/2&"); // the others carry on
     QCOMPARE(m_monitor.rowOf(1)->progress, QStringLiteral("1/2"));
+}
+
+// A pupil that registers and then neither reads nor acknowledges holds the class only for the time
+// limit; one that reads slowly keeps its place as long as bytes move.
+void TstServing::hungPupilLosesTheServingSlot()
+{
+    m_core->connected(1);
+    m_core->connected(2);
+    m_core->received(1, reg("А", "Первый", "1"));
+    m_core->received(2, reg("Б", "Второй", "1"));
+    QCOMPARE(messagesTo(2), QList<wire::Message>{wire::Wait{}});
+
+    m_clock = 50'000;
+    m_core->written(1); // a slow network: some of the test file went out
+    m_clock = 100'000;
+    m_core->tick();
+    QCOMPARE(*m_core->servingConnection(), quint64(1));
+
+    m_clock = 160'001;
+    m_core->tick();
+    QCOMPARE(m_closed, QList<quint64>{1});
+    QVERIFY2(m_log.join(u'\n').contains(QStringLiteral("Первый А")), qPrintable(m_log.join(u'\n')));
+    QCOMPARE(*m_core->servingConnection(), quint64(2));
+    QVERIFY(std::holds_alternative<wire::File>(messagesTo(2).value(0)));
+}
+
+void TstServing::silentUploaderLosesTheUploadSlot()
+{
+    serveWhole(1, "2");
+    serveWhole(2, "2");
+    messagesTo(2);
+    m_core->received(1, "file#А А.rst#100#x#part");
+    QCOMPARE(*m_core->uploadConnection(), quint64(1));
+    m_clock = 20'000;
+    m_core->received(1, "more");
+    m_clock = 49'000;
+    m_core->tick();
+    QVERIFY(m_closed.isEmpty());
+    m_clock = 50'001;
+    m_core->tick();
+    QCOMPARE(m_closed, QList<quint64>{1});
+    QVERIFY(!m_core->uploadConnection());
+    m_core->received(2, wire::fileTransfer({QStringLiteral("Б Б.rst"), "100\r\n", {}}, true));
+    QCOMPARE(messagesTo(2), QList<wire::Message>{wire::ResultStored{}});
+}
+
+// Whatever is sent to a connection that does not read stays in the server's memory: such a
+// connection is sent no further file, no second copy of the test, and no more answers.
+void TstServing::pupilThatDoesNotReadIsSentNoMore()
+{
+    // Acknowledges the test file without having read it.
+    m_core->connected(1);
+    m_core->received(1, reg("А", "А", "1"));
+    m_unread[1] = ServingCore::kMaxUnreadBytes + 1;
+    m_core->received(1, kAck);
+    QCOMPARE(m_closed, QList<quint64>{1});
+    QVERIFY(!m_core->servingConnection());
+    QCOMPARE(messagesTo(1).size(), 1); // the test file only
+
+    // Served once, then registers again and again on the same connection.
+    serveWhole(2, "2");
+    messagesTo(2);
+    for (int i = 0; i < 20; ++i)
+        m_core->received(2, reg("Б", "Б", "2"));
+    QVERIFY(messagesTo(2).isEmpty());
+    QVERIFY(!m_core->servingConnection());
+
+    // Queued, and sends registrations without reading the answers.
+    serveWhole(3, "2");
+    m_core->connected(4);
+    m_core->received(4, reg("Г", "Г", "1"));
+    m_core->received(5, reg("В", "В", "1"));
+    m_unread[5] = ServingCore::kMaxUnreadBytes + 1;
+    m_core->received(5, reg("В", "В", "1"));
+    QVERIFY(m_closed.contains(5));
+    QVERIFY(!m_core->queue().contains(5));
+}
+
+// Uploads that cannot be taken now are counted off as they come, never held: only the upload slot's
+// holder buffers a result.
+void TstServing::refusedUploadsAreNotKept()
+{
+    serveWhole(1, "2");
+    serveWhole(2, "2");
+    messagesTo(1);
+    messagesTo(2);
+    const QByteArray big(3 * 1024 * 1024, 'x');
+    const QByteArray header = "file#Б Б.rst#" + QByteArray::number(big.size()) + "#127.0.0.9#";
+    m_core->received(1, "file#А А.rst#10#x#12345"); // 1 holds the slot
+    m_core->received(2, header);
+    for (qsizetype at = 0; at < big.size(); at += 64 * 1024)
+        m_core->received(2, big.mid(at, 64 * 1024));
+    m_core->received(2, "complit&x&2/2&");
+    QCOMPARE(messagesTo(2), QList<wire::Message>{wire::UploadRefused{}});
+    QVERIFY(m_monitor.rowOf(2)->done); // what followed the skipped file was read as messages
+    m_core->received(1, "67890");
+    QCOMPARE(messagesTo(1), QList<wire::Message>{wire::ResultStored{}});
+
+    // A connection never served gets "errres&" once its upload has gone by, and nothing is kept.
+    m_core->connected(3);
+    m_core->received(3, header + big);
+    QVERIFY(std::holds_alternative<wire::ResultNotStored>(messagesTo(3).value(0)));
+    QCOMPARE(IniSnapshot(m_root->filePath(QStringLiteral("Pupils/5А/Иван Петров.ppl")))
+                 .value(QStringLiteral("15.03.07"), QStringLiteral("cntthm")),
+             QStringLiteral("1")); // pupil 1's result alone
 }
 
 QTEST_GUILESS_MAIN(TstServing)

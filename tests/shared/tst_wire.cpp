@@ -134,6 +134,7 @@ private slots:
     void fileProgressWhileArriving();
     void decoderHoldsNoMoreThanTheLimit();
 
+    void refusedFileIsCountedOffAtEverySplit();
     void receivedFileNames_data();
     void receivedFileNames();
     void storeNames_data();
@@ -329,6 +330,33 @@ void TstWire::decoderHoldsNoMoreThanTheLimit()
     Receiver client2(Side::Client);
     QCOMPARE(describe(client2.feed("file#a.avi#" + QByteArray::number(kMaxTestFileSize + 1) + "#")),
              QStringLiteral("malformed"));
+}
+
+// A file the filter refuses is never held, however the bytes are cut, and what follows it is read.
+void TstWire::refusedFileIsCountedOffAtEverySplit()
+{
+    const QByteArray payload(3000, 'x');
+    const QByteArray bytes = fileTransfer({QStringLiteral("a.rst"), payload, kAddress}, true) +
+                             fileTransfer({QStringLiteral("b.rst"), "kept", kAddress}, true) + "edlf&1&";
+    for (qsizetype cut = 1; cut < bytes.size(); cut += 97) {
+        Receiver r(Side::Server);
+        QList<FileProgress> asked;
+        r.setFileFilter([&](const FileProgress &f) {
+            asked.append(f);
+            return f.name != QStringLiteral("a.rst");
+        });
+        QList<Receiver::Event> events = r.feed(bytes.left(cut));
+        QVERIFY(r.bytesHeld() <= qMax<qsizetype>(cut - payload.size(), 64));
+        events += r.feed(bytes.mid(cut));
+        QCOMPARE(events.size(), 3);
+        QCOMPARE(events[0].kind, Receiver::Event::Kind::Skipped);
+        QCOMPARE(std::get<File>(*events[0].message), (File{QStringLiteral("a.rst"), {}, kAddress}));
+        QCOMPARE(std::get<File>(*events[1].message), (File{QStringLiteral("b.rst"), "kept", kAddress}));
+        QCOMPARE(*events[2].message, Message(FileReceived{QStringLiteral("1")}));
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[0].address, kAddress);
+        QCOMPARE(r.bytesHeld(), 0);
+    }
 }
 
 void TstWire::receivedFileNames_data()
