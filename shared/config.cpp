@@ -119,8 +119,8 @@ int RootConfig::servingTimeout() const
     const QString section = QStringLiteral("server");
     const QString key = QStringLiteral("timeout");
     const int seconds = readInt(m_ini, section, key, 60);
-    if (seconds < 5 || seconds > 3600)
-        throw UserError(QStringLiteral("Время ожидания %1 с вне допустимых пределов 5..3600 (%2)")
+    if (seconds < 2 || seconds > 3600)
+        throw UserError(QStringLiteral("Время ожидания %1 с вне допустимых пределов 2..3600 (%2)")
                             .arg(seconds)
                             .arg(place(m_ini, section, key)));
     return seconds;

@@ -52,7 +52,7 @@ public:
     void setServerPort(int port);
     // [server] timeout: seconds a pupil being served may go without reading or acknowledging before
     // the connection is dropped and the next pupil served; 60 when missing. Throws UserError for a
-    // value that is no whole number from 5 to 3600.
+    // value that is no whole number from 2 to 3600.
     int servingTimeout() const;
 
     bool showLog() const; // [view] Log, "1"

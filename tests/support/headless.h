@@ -22,7 +22,7 @@ inline quint16 freePort()
 }
 
 // Connects a pupil, registers and takes the whole test: every file acknowledged, then the header.
-// False when something else comes or nothing comes for ten seconds.
+// A queued pupil waits its turn. False when something else comes or nothing comes for ten seconds.
 inline bool takeTest(QTcpSocket &socket, wire::Receiver &receiver, quint16 port, const wire::Registration &r)
 {
     socket.connectToHost(QHostAddress::LocalHost, port);
@@ -41,7 +41,7 @@ inline bool takeTest(QTcpSocket &socket, wire::Receiver &receiver, quint16 port,
                 socket.write(wire::fileReceived(r.address));
             else if (std::holds_alternative<wire::TestHeader>(*e.message))
                 return true;
-            else
+            else if (!std::holds_alternative<wire::Wait>(*e.message))
                 return false;
         }
     }
@@ -113,6 +113,8 @@ public:
         return m_process.waitForFinished(ms) && m_process.exitStatus() == QProcess::NormalExit &&
                m_process.exitCode() == 0;
     }
+
+    qint64 pid() const { return m_process.processId(); }
 
     // Freezes the process, as a server that stops answering; kill() then drops its connections.
     void pause() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
