@@ -1,4 +1,5 @@
 #include "answerwindow.h"
+#include "pagebrowser.h"
 
 #include "shared/cp1251.h"
 #include "shared/textfile.h"
@@ -16,23 +17,6 @@
 
 namespace client {
 namespace {
-
-// The question page is CP1251 text without a charset of its own; pictures and links load as usual.
-class PageBrowser : public QTextBrowser
-{
-public:
-    using QTextBrowser::QTextBrowser;
-
-    QVariant loadResource(int type, const QUrl &name) override
-    {
-        if (type == QTextDocument::HtmlResource && name.isLocalFile()) {
-            QFile file(name.toLocalFile());
-            if (file.open(QIODevice::ReadOnly))
-                return cp1251::decode(file.readAll());
-        }
-        return QTextBrowser::loadResource(type, name);
-    }
-};
 
 // The pieces of an answer record that end in ";", without it; text after the last ";" is no piece.
 QStringList recordPieces(const QString &answer)
@@ -93,12 +77,7 @@ bool TfrmARes::showAnswer(const Question &question, const QString &answer)
     const QString page = pagePath();
     QDir().mkpath(QFileInfo(page).absolutePath());
     textfile::writeLines(page, question.text);
-    const QUrl url = QUrl::fromLocalFile(page);
-    // The same file name again would not be read afresh.
-    if (txtVpr->source() == url)
-        txtVpr->reload();
-    else
-        txtVpr->setSource(url);
+    txtVpr->showPage(page);
 
     m_kind = question.kind;
     lstOtv->clear();

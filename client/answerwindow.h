@@ -10,7 +10,6 @@
 
 class QLineEdit;
 class QListWidget;
-class QTextBrowser;
 
 namespace ui {
 class GroupBox;
@@ -18,6 +17,8 @@ class Recaptioner;
 } // namespace ui
 
 namespace client {
+
+class PageBrowser;
 
 class TfrmARes : public QWidget
 {
@@ -45,7 +46,7 @@ private:
     QString m_folder;
     AnswerKind m_kind = AnswerKind::Choice;
 
-    QTextBrowser *txtVpr;
+    PageBrowser *txtVpr;
     ui::GroupBox *pnAnsw;
     QListWidget *lstOtv;
     QListWidget *lstLOtv;

@@ -1,6 +1,9 @@
 #include "connection.h"
 
+#include "shared/usererror.h"
+
 #include <QHostAddress>
+#include <QTimer>
 
 namespace client {
 
@@ -8,11 +11,19 @@ Connection::Connection(SessionEnvironment env, QObject *parent) : QObject(parent
 {
     env.send = [this](const QByteArray &bytes) { m_socket.write(bytes); };
     env.localAddress = [this] { return localAddress(); };
+    // Deferred, so the connection never ends in the middle of handling what it brought.
+    env.close = [this] {
+        QTimer::singleShot(0, this, [this] {
+            m_socket.abort();
+            m_session->disconnected();
+        });
+    };
     m_session = std::make_unique<SessionCore>(std::move(env));
     m_socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-    connect(&m_socket, &QTcpSocket::connected, this, [this] { m_session->connected(); });
-    connect(&m_socket, &QTcpSocket::readyRead, this, [this] { m_session->received(m_socket.readAll()); });
-    connect(&m_socket, &QTcpSocket::disconnected, this, [this] { m_session->disconnected(); });
+    connect(&m_socket, &QTcpSocket::connected, this, [this] { guarded([&] { m_session->connected(); }); });
+    connect(&m_socket, &QTcpSocket::readyRead, this,
+            [this] { guarded([&] { m_session->received(m_socket.readAll()); }); });
+    connect(&m_socket, &QTcpSocket::disconnected, this, [this] { guarded([&] { m_session->disconnected(); }); });
     connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         // A connection that could not be made is no ending: the pupil may press OK again.
         if (!m_session->isConnected())
@@ -24,6 +35,19 @@ Connection::Connection(SessionEnvironment env, QObject *parent) : QObject(parent
 Connection::~Connection()
 {
     m_socket.disconnect(this);
+}
+
+template <typename F> void Connection::guarded(F &&body)
+{
+    // Nothing the server sends may end the pupil program: the pupil is told, and the connection,
+    // whose state is no longer known, ends the usual way.
+    try {
+        body();
+    } catch (const std::exception &e) {
+        const UserError *user = dynamic_cast<const UserError *>(&e);
+        emit failed(user ? user->message() : QString::fromLocal8Bit(e.what()));
+        m_socket.abort();
+    }
 }
 
 QString Connection::localAddress() const

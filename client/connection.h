@@ -26,8 +26,11 @@ public:
 
 signals:
     void socketError(int code, const QString &text);
+    // Handling what came failed; the connection is ended.
+    void failed(const QString &text);
 
 private:
+    template <typename F> void guarded(F &&body);
     // The address this connection really uses. The host name of a Linux computer usually resolves to
     // a loopback address, which would show every pupil as the same computer.
     QString localAddress() const;

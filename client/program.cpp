@@ -45,6 +45,11 @@ PupilProgram::PupilProgram(const QString &clientFolder, QObject *parent)
                          QStringLiteral(" (%1)").arg(code));
     });
 
+    connect(&m_connection, &Connection::failed, this, [this](const QString &text) {
+        m_reg.showStatus(text);
+        ui::error(m_test.isVisible() ? static_cast<QWidget *>(&m_test) : &m_reg, text);
+    });
+
     m_test.onProgress = [this](int answered, int total) { m_connection.session().sendProgress(answered, total); };
     m_test.onSendResult = [this](const QString &path) {
         ui::guarded(&m_test, [&] { m_connection.session().sendResult(path); });

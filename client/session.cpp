@@ -12,7 +12,41 @@
 
 namespace client {
 
-SessionCore::SessionCore(SessionEnvironment env) : m_env(std::move(env)) {}
+SessionCore::SessionCore(SessionEnvironment env) : m_env(std::move(env))
+{
+    m_receiver.setFileFilter([this](const wire::FileProgress &f) { return admitFile(f); });
+}
+
+bool SessionCore::admitFile(const wire::FileProgress &f)
+{
+    if (m_state == State::Testing || m_state == State::Sending || m_state == State::Done)
+        return false; // the test is under way: nothing more is downloaded
+    if (m_filesAdmitted + 1 > m_env.maxTestFiles || m_bytesAdmitted + f.size > m_env.maxTestBytes) {
+        m_tooMuch = true;
+        return false;
+    }
+    ++m_filesAdmitted;
+    m_bytesAdmitted += f.size;
+    return true;
+}
+
+void SessionCore::fail(const QString &why)
+{
+    m_env.listener->status(why);
+    removeTestFiles();
+    if (m_env.close)
+        m_env.close();
+}
+
+void SessionCore::removeTestFiles()
+{
+    if (!m_testFile.isEmpty()) {
+        QFile::remove(m_testFile);
+        QDir(resourceFolder()).removeRecursively();
+    }
+    // The page the windows wrote holds a question of the test too.
+    QFile::remove(QDir(m_env.clientFolder).filePath(QStringLiteral("Tests/temp.htm")));
+}
 
 void SessionCore::setRegistration(const QString &firstName, const QString &surname, const QString &klass,
                                   const QString &variant)
@@ -29,6 +63,8 @@ bool SessionCore::registerNow()
     m_env.send(wire::registration(r));
     m_state = State::Registered;
     m_expectTest = true;
+    m_filesAdmitted = 0;
+    m_bytesAdmitted = 0;
     return true;
 }
 
@@ -60,12 +96,17 @@ void SessionCore::received(QByteArrayView bytes)
     if (!testing)
         m_env.listener->status(LangText(QStringLiteral("msgDwnLoadT"), QStringLiteral("Получение теста...")));
     for (const wire::Receiver::Event &event : m_receiver.feed(bytes)) {
-        if (event.kind != wire::Receiver::Event::Kind::Message) {
-            // Nothing the server sends can be trusted after a broken message: say so and go on
-            // with what can still be read.
-            qWarning("%s", qPrintable(event.reason));
-            continue;
+        if (event.kind == wire::Receiver::Event::Kind::Malformed) {
+            // Nothing more the server sends can be read: waiting for it would be for ever.
+            fail(LangText(QStringLiteral("msgBadServerData"),
+                          QStringLiteral("Сервер прислал ошибочные данные, соединение закрыто. Сообщите учителю:")) +
+                 u' ' + event.reason);
+            return;
         }
+        if (event.kind != wire::Receiver::Event::Kind::Message)
+            continue; // an unknown message is passed over; a file refused has been counted off
+        if (m_tooMuch)
+            break;
         const wire::Message &m = *event.message;
         if (std::holds_alternative<wire::Wait>(m)) {
             m_state = State::Queued;
@@ -87,6 +128,13 @@ void SessionCore::received(QByteArrayView bytes)
             m_delivered = true;
             m_env.listener->resultStored();
         }
+    }
+    if (m_tooMuch) {
+        m_tooMuch = false;
+        fail(LangText(QStringLiteral("msgTestTooBig"),
+                      QStringLiteral("Тест слишком велик для этого компьютера, соединение закрыто. Сообщите учителю.")) +
+             QStringLiteral(" (%1 / %2 MB)").arg(m_env.maxTestFiles).arg(m_env.maxTestBytes >> 20));
+        return;
     }
     // The announced file, while it comes in.
     const std::optional<wire::FileProgress> progress = m_receiver.fileProgress();
@@ -181,6 +229,9 @@ void SessionCore::leaving()
 void SessionCore::disconnected()
 {
     m_connected = false;
+    // The server has the result: nothing of the test stays on the pupil's computer.
+    if (m_delivered)
+        removeTestFiles();
     if (m_endReported)
         return;
     m_endReported = true;

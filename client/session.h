@@ -37,11 +37,17 @@ struct SessionEnvironment
     SessionListener *listener = nullptr;
     std::function<void(const QByteArray &bytes)> send;
     std::function<QString()> localAddress; // the address the connection uses
+    // Ends the connection: the server sent what cannot be right. disconnected() follows.
+    std::function<void()> close;
+    // What one test may bring to the pupil's computer: the test file and its resources together.
+    int maxTestFiles = 1000;
+    qint64 maxTestBytes = 256 * 1024 * 1024;
 };
 
 class SessionCore
 {
 public:
+
     enum class State { NotConnected, Connecting, Registered, Queued, Refused, Downloading, Testing, Sending, Done };
 
     explicit SessionCore(SessionEnvironment env);
@@ -74,6 +80,10 @@ public:
 
 private:
     void file(const wire::File &f);
+    bool admitFile(const wire::FileProgress &f);
+    // Tells the pupil why and ends the connection; nothing of the test is kept.
+    void fail(const QString &why);
+    void removeTestFiles();
     void header(const wire::TestHeader &h);
     void logLine(const QString &prefix);
     QString registrationText() const;
@@ -88,6 +98,9 @@ private:
     bool m_expectTest = false;
     QString m_testFile;
     std::optional<wire::FileProgress> m_announced;
+    int m_filesAdmitted = 0;
+    qint64 m_bytesAdmitted = 0;
+    bool m_tooMuch = false;
 };
 
 } // namespace client

@@ -65,17 +65,6 @@ QString hintText(const char *key)
 
 } // namespace
 
-QVariant QuestionBrowser::loadResource(int type, const QUrl &name)
-{
-    // The page is written in CP1251 and need not say so; pictures and other resources load as usual.
-    if (type == QTextDocument::HtmlResource && name.isLocalFile()) {
-        QFile file(name.toLocalFile());
-        if (file.open(QIODevice::ReadOnly))
-            return cp1251::decode(file.readAll());
-    }
-    return QTextBrowser::loadResource(type, name);
-}
-
 void TimeBar::setElapsed(int elapsed, TColor colour0)
 {
     m_elapsed = elapsed;
@@ -116,7 +105,7 @@ void TfrmTest::build()
     lblQues = ui::named(new ui::Label(u"Вопрос №1:"_s, this), u"lblQues"_s);
     lblQues->setFont(bold);
 
-    txtVpr = ui::named(new QuestionBrowser(this), u"txtVpr"_s);
+    txtVpr = ui::named(new PageBrowser(this), u"txtVpr"_s);
     txtVpr->setOpenLinks(false);
     imgtime = ui::named(new TimeBar(this), u"imgtime"_s);
 
@@ -352,11 +341,7 @@ void TfrmTest::ShowQuestion()
     QDir().mkpath(tests);
     const QString page = QDir(tests).filePath(u"temp.htm"_s);
     textfile::writeLines(page, q.present ? q.text : QStringList{u"<html><body></body></html>"_s});
-    const QUrl url = QUrl::fromLocalFile(page);
-    if (txtVpr->source() == url)
-        txtVpr->reload();
-    else
-        txtVpr->setSource(url);
+    txtVpr->showPage(page);
 
     if (!q.readError.isEmpty())
         ui::error(this, q.readError);

@@ -2,6 +2,7 @@
 // kind, the question timer, the idle picture, and the sending panel once the last answer is in.
 #pragma once
 
+#include "client/pagebrowser.h"
 #include "client/testlayout.h"
 #include "client/testrun.h"
 #include "shared/ttest.h"
@@ -27,15 +28,6 @@ class SpeedButton;
 } // namespace ui
 
 namespace client {
-
-// The question page: a local HTML file in CP1251, its pictures and links resolved from the file's folder.
-class QuestionBrowser : public QTextBrowser
-{
-    Q_OBJECT
-public:
-    using QTextBrowser::QTextBrowser;
-    QVariant loadResource(int type, const QUrl &name) override;
-};
 
 // The time bar right of the question page: colour 0 with what is left of the gradient.
 class TimeBar : public QWidget
@@ -142,7 +134,7 @@ private:
 
     ui::Label *lblCap;
     ui::Label *lblQues;
-    QuestionBrowser *txtVpr;
+    PageBrowser *txtVpr;
     TimeBar *imgtime;
     ui::Label *lblTime;
     ui::Label *lblAVO;

@@ -63,8 +63,14 @@ private slots:
     void refusedThenOkAgain();
     void nothingChangesOnceTheTestHasStarted();
     void uploadAndTheEndOfTheConnection();
+    void tooMuchForOneTestEndsTheConnection_data();
+    void tooMuchForOneTestEndsTheConnection();
+    void brokenMessageEndsTheConnection();
+    void nothingOfTheTestStaysOnceDelivered();
 
 private:
+    QStringList testsFolder() const;
+    int m_closed = 0;
     QList<wire::Message> sentMessages();
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -87,6 +93,10 @@ void TstSession::init()
     env.listener = &m_listener;
     env.send = [this](const QByteArray &b) { m_sent += b; };
     env.localAddress = [] { return QStringLiteral("127.0.0.5"); };
+    m_closed = 0;
+    env.close = [this] { ++m_closed; };
+    env.maxTestFiles = 5;
+    env.maxTestBytes = 10000;
     m_session = std::make_unique<SessionCore>(env);
     m_session->setRegistration(QStringLiteral("Иван"), QStringLiteral("Петров"), QStringLiteral("5а"),
                                QStringLiteral("2"));
@@ -238,6 +248,63 @@ void TstSession::uploadAndTheEndOfTheConnection()
     QVERIFY(m_session->resultDelivered());
     m_session->disconnected();
     QCOMPARE(m_listener.ended, std::optional<bool>(true));
+}
+
+// What is left in the pupil's Tests folder, relative to it.
+QStringList TstSession::testsFolder() const
+{
+    QStringList out;
+    QDirIterator it(m_folder + QStringLiteral("/Tests"), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(m_folder + QStringLiteral("/Tests")).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+void TstSession::tooMuchForOneTestEndsTheConnection_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("bytesEach");
+    QTest::newRow("one file too many") << 6 << 10;
+    QTest::newRow("too many bytes") << 4 << 4000;
+}
+
+// A server may announce any number of files of any size: the test takes what a test may need, and
+// the rest is neither kept in memory nor written.
+void TstSession::tooMuchForOneTestEndsTheConnection()
+{
+    QFETCH(int, files);
+    QFETCH(int, bytesEach);
+    m_session->received(wire::fileTransfer({QStringLiteral("Т(1).tst"), testBytes(1), {}}, false));
+    for (int i = 1; i < files; ++i)
+        m_session->received(wire::fileTransfer({QStringLiteral("f%1.gif").arg(i), QByteArray(bytesEach, 'g'), {}}, false));
+    QCOMPARE(m_closed, 1);
+    QVERIFY2(m_listener.statuses.last().startsWith(QStringLiteral("Тест слишком велик")),
+             qPrintable(m_listener.statuses.last()));
+    QCOMPARE(testsFolder(), QStringList());
+    QVERIFY(!m_listener.test);
+}
+
+void TstSession::brokenMessageEndsTheConnection()
+{
+    m_session->received("wait&test&abc&");
+    QCOMPARE(m_closed, 1);
+    QVERIFY(m_listener.statuses.last().startsWith(QStringLiteral("Сервер прислал ошибочные данные")));
+    QVERIFY(m_listener.statuses.last().contains(QStringLiteral("abc")));
+}
+
+void TstSession::nothingOfTheTestStaysOnceDelivered()
+{
+    m_session->received(wire::fileTransfer({QStringLiteral("Т(1).tst"), testBytes(1), {}}, false) +
+                        wire::fileTransfer({QStringLiteral("a.gif"), "gif", {}}, false) + wire::testHeader(kHeader));
+    textfile::writeBytes(m_folder + QStringLiteral("/Tests/temp.htm"), "<P>1</P>");
+    QCOMPARE(testsFolder(), (QStringList{QStringLiteral("temp.htm"), QStringLiteral("Т(1).files"),
+                                         QStringLiteral("Т(1).files/a.gif")}));
+    m_session->received("waitres&");
+    m_session->received("edlr&");
+    m_session->disconnected();
+    QCOMPARE(testsFolder(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstSession)

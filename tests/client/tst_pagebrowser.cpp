@@ -1,0 +1,79 @@
+// The question page takes from the disk only regular files of its own folder: a page from a hostile
+// server can make it read no device, no file elsewhere and nothing from the network.
+#include "client/pagebrowser.h"
+
+#include "shared/cp1251.h"
+#include "shared/textfile.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace client;
+
+class TstPageBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void resources_data();
+    void resources();
+    void hostilePageShowsWithoutItsResources();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_tests;
+};
+
+void TstPageBrowser::initTestCase()
+{
+    m_tests = m_dir.filePath(QStringLiteral("Tests"));
+    QVERIFY(QDir().mkpath(m_tests + QStringLiteral("/Т(1).files")));
+    textfile::writeBytes(m_tests + QStringLiteral("/Т(1).files/pic.gif"), "GIF89a");
+    textfile::writeBytes(m_dir.filePath(QStringLiteral("outside.gif")), "secret");
+    QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("outside.gif")), m_tests + QStringLiteral("/link.gif")));
+    QCOMPARE(::mkfifo(QFile::encodeName(m_tests + QStringLiteral("/pipe.gif")).constData(), 0600), 0);
+    textfile::writeBytes(m_tests + QStringLiteral("/temp.htm"), cp1251::encode(QStringLiteral("<P>Вопрос</P>")));
+}
+
+void TstPageBrowser::resources_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("expected"); // null: nothing loaded
+    const int image = QTextDocument::ImageResource;
+    QTest::newRow("picture of the test") << QStringLiteral("Т(1).files/pic.gif") << image << QVariant(QByteArray("GIF89a"));
+    QTest::newRow("the page, as CP1251 text")
+        << QStringLiteral("temp.htm") << int(QTextDocument::HtmlResource) << QVariant(QStringLiteral("<P>Вопрос</P>"));
+    QTest::newRow("a device") << QStringLiteral("/dev/zero") << image << QVariant();
+    QTest::newRow("a device as a file URL") << QStringLiteral("file:///dev/urandom") << image << QVariant();
+    QTest::newRow("a pipe that never ends") << QStringLiteral("pipe.gif") << image << QVariant();
+    QTest::newRow("a folder up") << QStringLiteral("../outside.gif") << image << QVariant();
+    QTest::newRow("a link pointing out") << QStringLiteral("link.gif") << image << QVariant();
+    QTest::newRow("a file elsewhere") << QStringLiteral("/etc/passwd") << image << QVariant();
+    QTest::newRow("the network") << QStringLiteral("http://127.0.0.1:1/x.gif") << image << QVariant();
+    QTest::newRow("missing") << QStringLiteral("Т(1).files/none.gif") << image << QVariant();
+}
+
+void TstPageBrowser::resources()
+{
+    QFETCH(QString, link);
+    QFETCH(int, type);
+    QFETCH(QVariant, expected);
+    PageBrowser browser;
+    browser.showPage(m_tests + QStringLiteral("/temp.htm"));
+    QCOMPARE(browser.loadResource(type, QUrl(link)), expected);
+}
+
+void TstPageBrowser::hostilePageShowsWithoutItsResources()
+{
+    const QString page = m_tests + QStringLiteral("/hostile.htm");
+    textfile::writeBytes(page, "<P>x</P><IMG src=\"/dev/zero\"><IMG src=\"pipe.gif\"><IMG src=\"../outside.gif\">");
+    PageBrowser browser;
+    browser.showPage(page);
+    QCOMPARE(browser.toPlainText().left(1), QStringLiteral("x"));
+}
+
+QTEST_MAIN(TstPageBrowser)
+#include "tst_pagebrowser.moc"
