@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "shared/lang.h"
 #include "shared/usererror.h"
 
 #include <QHostAddress>
@@ -7,8 +8,46 @@
 
 namespace client {
 
+QString socketErrorText(QAbstractSocket::SocketError error, const QString &systemText)
+{
+    QString reason;
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        reason = LangText(QStringLiteral("msgSockRefused"), QStringLiteral("соединение отклонено — сервер запущен?"));
+        break;
+    case QAbstractSocket::HostNotFoundError:
+        reason = LangText(QStringLiteral("msgSockHost"),
+                          QStringLiteral("компьютер учителя не найден — проверьте его имя в настройках"));
+        break;
+    case QAbstractSocket::SocketTimeoutError:
+        reason = LangText(QStringLiteral("msgSockTimeout"),
+                          QStringLiteral("время ожидания истекло — компьютер учителя не отвечает"));
+        break;
+    case QAbstractSocket::RemoteHostClosedError:
+        reason = LangText(QStringLiteral("msgSockClosed"), QStringLiteral("сервер закрыл соединение"));
+        break;
+    case QAbstractSocket::NetworkError:
+        reason = LangText(QStringLiteral("msgSockNetwork"), QStringLiteral("сеть недоступна — проверьте подключение"));
+        break;
+    default:
+        reason = systemText;
+        break;
+    }
+    return LangText(QStringLiteral("msgErrorSock"), QStringLiteral("Ошибка сокета")) + QStringLiteral(": ") + reason;
+}
+
 Connection::Connection(SessionEnvironment env, QObject *parent) : QObject(parent)
 {
+    m_connectTimer.setSingleShot(true);
+    m_connectTimer.setInterval(kConnectTimeoutMs);
+    connect(&m_connectTimer, &QTimer::timeout, this, [this] {
+        if (m_socket.state() == QAbstractSocket::ConnectedState)
+            return;
+        m_socket.abort();
+        m_session->connectFailed();
+        emit socketError(int(QAbstractSocket::SocketTimeoutError),
+                         socketErrorText(QAbstractSocket::SocketTimeoutError, {}));
+    });
     env.send = [this](const QByteArray &bytes) { m_socket.write(bytes); };
     env.localAddress = [this] { return localAddress(); };
     // Deferred, so the connection never ends in the middle of handling what it brought.
@@ -20,15 +59,20 @@ Connection::Connection(SessionEnvironment env, QObject *parent) : QObject(parent
     };
     m_session = std::make_unique<SessionCore>(std::move(env));
     m_socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-    connect(&m_socket, &QTcpSocket::connected, this, [this] { guarded([&] { m_session->connected(); }); });
+    connect(&m_socket, &QTcpSocket::connected, this, [this] {
+        m_connectTimer.stop();
+        guarded([&] { m_session->connected(); });
+    });
     connect(&m_socket, &QTcpSocket::readyRead, this,
             [this] { guarded([&] { m_session->received(m_socket.readAll()); }); });
     connect(&m_socket, &QTcpSocket::disconnected, this, [this] { guarded([&] { m_session->disconnected(); }); });
     connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         // A connection that could not be made is no ending: the pupil may press OK again.
-        if (!m_session->isConnected())
+        if (!m_session->isConnected()) {
+            m_connectTimer.stop();
             m_session->connectFailed();
-        emit socketError(int(error), m_socket.errorString());
+        }
+        emit socketError(int(error), socketErrorText(error, m_socket.errorString()));
     });
 }
 
@@ -67,6 +111,7 @@ void Connection::registerPupil(const QString &host, quint16 port)
     if (m_socket.state() != QAbstractSocket::UnconnectedState)
         return; // already on its way
     m_session->connecting();
+    m_connectTimer.start();
     m_socket.connectToHost(host, port);
 }
 

@@ -6,13 +6,20 @@
 
 #include <QObject>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace client {
+
+// What a pupil can act on when the connection fails: the reason in words, not a number.
+QString socketErrorText(QAbstractSocket::SocketError error, const QString &systemText);
 
 class Connection : public QObject
 {
     Q_OBJECT
 public:
+    // A connection that is not made within this time is given up, with a message.
+    static constexpr int kConnectTimeoutMs = 10000;
+
     // The session is made with the environment given; its send and address are filled in here.
     Connection(SessionEnvironment env, QObject *parent = nullptr);
     ~Connection() override;
@@ -25,6 +32,7 @@ public:
     QTcpSocket &socket() { return m_socket; }
 
 signals:
+    // The connection failed or ended in error; text is what the pupil reads.
     void socketError(int code, const QString &text);
     // Handling what came failed; the connection is ended.
     void failed(const QString &text);
@@ -36,6 +44,7 @@ private:
     QString localAddress() const;
 
     QTcpSocket m_socket;
+    QTimer m_connectTimer;
     std::unique_ptr<SessionCore> m_session;
 };
 

@@ -39,10 +39,9 @@ PupilProgram::PupilProgram(const QString &clientFolder, QObject *parent)
     connect(&m_reg, &TfrmReg::aboutRequested, this, [this] { m_about.popUp(); });
     connect(&m_reg, &TfrmReg::closeRequested, this, [this] { m_connection.close(); });
     connect(&m_reg, &TfrmReg::finished, this, &PupilProgram::ended);
-    connect(&m_connection, &Connection::socketError, this, [this](int code, const QString &) {
+    connect(&m_connection, &Connection::socketError, this, [this](int, const QString &text) {
         m_reg.setEnabled(true);
-        m_reg.showStatus(LangText(QStringLiteral("msgErrorSock"), QStringLiteral("Ошибка сокета")) +
-                         QStringLiteral(" (%1)").arg(code));
+        m_reg.showStatus(text);
     });
 
     connect(&m_connection, &Connection::failed, this, [this](const QString &text) {

@@ -91,10 +91,13 @@ void Headless::start(const HeadlessOptions &options)
     const config::RootConfig settings(m_root);
     lang::setLanguageFolder(m_root);
     lang::setCurrentLanguage(settings.language());
-    m_scale = MarkScale::read(settings);
+    QString scaleError;
+    m_scale = MarkScale::readOrDefault(settings, scaleError);
     const int port = options.port ? *options.port : settings.serverPort();
 
     log(LangText(QStringLiteral("LogBeg"), QStringLiteral("Лог событий:")));
+    if (!scaleError.isEmpty())
+        log(scaleError);
     for (const QString &path : options.load)
         log(loadInto(m_tests, m_root, path, options.minutes, m_scale));
 

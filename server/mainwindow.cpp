@@ -412,7 +412,10 @@ void TForm1::showEvent(QShowEvent *event)
         applyLogShown(logShown);
     });
     showLoadedTests(lltShown);
-    ui::guarded(this, [&] { m_scale = MarkScale::read(m_config); });
+    QString scaleError;
+    m_scale = MarkScale::readOrDefault(m_config, scaleError);
+    if (!scaleError.isEmpty())
+        ui::error(this, scaleError);
 }
 
 // Centred across the screen, counting the loaded-tests window and its 5-pixel gap when it is shown.
@@ -677,9 +680,10 @@ void TForm1::startProgram(const QString &folder, const QString &program, const Q
     const QString dir = QDir(m_root).filePath(folder);
     const QString path = QDir(dir).filePath(program);
     const bool started = QFileInfo(path).isExecutable() && QProcess::startDetached(path, {}, dir);
-    log(LangText(logKey, logText));
-    // The line above is what the log has always said; a failure must not pass for a start.
-    if (!started)
+    // One line: the start, or the failure with the path looked for, never both.
+    if (started)
+        log(LangText(logKey, logText));
+    else
         log(LangText(QStringLiteral("ErrStart"), QStringLiteral("Не удалось запустить программу:")) + u' ' +
             QDir::toNativeSeparators(path));
 }

@@ -108,8 +108,9 @@ QString IniSnapshot::value(const QString &section, const QString &key, const QSt
     const qsizetype at = findKey(m_lines, header, key);
     if (at < 0)
         return defaultValue;
+    // As the profile functions read it: the blanks around the value are not part of it.
     const QString &line = m_lines[at];
-    return line.mid(line.indexOf(u'=') + 1);
+    return line.mid(line.indexOf(u'=') + 1).trimmed();
 }
 
 bool IniSnapshot::contains(const QString &section, const QString &key) const

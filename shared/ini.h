@@ -14,7 +14,8 @@ public:
     explicit IniSnapshot(const QString &path);
     static IniSnapshot fromLines(const QStringList &lines);
 
-    // The text after the first "=" of the key's line in the first section of that name, or the default.
+    // The text after the first "=" of the key's line in the first section of that name, without the
+    // blanks around it, or the default.
     QString value(const QString &section, const QString &key, const QString &defaultValue = {}) const;
     bool contains(const QString &section, const QString &key) const;
     bool containsSection(const QString &section) const;

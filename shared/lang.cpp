@@ -3,9 +3,14 @@
 #include "cp1251.h"
 #include "usererror.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMutex>
+#include <QThread>
+#include <QTranslator>
 
 #include <algorithm>
 
@@ -81,11 +86,42 @@ QString languageFolder()
     return s.folder;
 }
 
+namespace {
+
+// Qt's own texts (the Yes and No of a message box, a file dialog's buttons) in the language's
+// locale, which its file names under QtLocale; the built-in language is Russian.
+void followQtTranslations()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    static QTranslator *installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    const bool builtIn = cp1251::equalsIgnoreCase(currentLanguage(), builtInLanguage());
+    const QString locale = LangText(QStringLiteral("QtLocale"), builtIn ? QStringLiteral("ru") : QString());
+    if (locale.isEmpty())
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QLocale(locale), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator.get()))
+        installed = translator.release();
+}
+
+} // namespace
+
 void setCurrentLanguage(const QString &name)
 {
-    State &s = state();
-    const QMutexLocker lock(&s.mutex);
-    s.current = name;
+    {
+        State &s = state();
+        const QMutexLocker lock(&s.mutex);
+        s.current = name;
+    }
+    followQtTranslations();
 }
 
 QString currentLanguage()

@@ -14,7 +14,8 @@ namespace lang {
 QString builtInLanguage(); // "Русский"
 
 // Each program sets these once at start: the folder its language files live in, and the language
-// read from its settings.
+// read from its settings. Setting the language also puts Qt's own texts into its locale (the file's
+// QtLocale, "ru" for the built-in language).
 void setLanguageFolder(const QString &folder);
 QString languageFolder();
 void setCurrentLanguage(const QString &name);

@@ -67,6 +67,17 @@ MarkScale MarkScale::read(const config::RootConfig &config)
     return scale;
 }
 
+MarkScale MarkScale::readOrDefault(const config::RootConfig &config, QString &error)
+{
+    error.clear();
+    try {
+        return read(config);
+    } catch (const UserError &e) {
+        error = e.message() + QStringLiteral(". Используется шкала по умолчанию.");
+        return defaultScale();
+    }
+}
+
 void MarkScale::write(config::RootConfig &config) const
 {
     config.setMarkCount(count());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 namespace config {
 class RootConfig;
@@ -35,6 +36,9 @@ struct MarkScale
     // [ball] count, sball and 1 .. count of config.ini. Throws UserError naming the file and key
     // for a value that is not a whole number or out of range.
     static MarkScale read(const config::RootConfig &config);
+    // As read, but a scale that cannot be read gives the default scale, and `error` says why
+    // (empty when the stored scale was read).
+    static MarkScale readOrDefault(const config::RootConfig &config, QString &error);
     void write(config::RootConfig &config) const;
 
     friend bool operator==(const MarkScale &, const MarkScale &) = default;

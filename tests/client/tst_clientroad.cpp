@@ -58,6 +58,7 @@ class TstClientRoad : public QObject
 
 private slots:
     void pupilRunEndsFiledOnTheServer();
+    void failedConnectionSaysWhy();
 };
 
 void TstClientRoad::pupilRunEndsFiledOnTheServer()
@@ -101,6 +102,24 @@ void TstClientRoad::pupilRunEndsFiledOnTheServer()
     QVERIFY(server.waitForLine(QStringLiteral("Участник выполнил тест или отключился -> Петров Иван;")));
     QVERIFY(server.output().contains(QStringLiteral("Тест принят! Ученик -> Петров Иван;")));
     QVERIFY(server.stop());
+}
+
+// Nothing listens on the port: the pupil reads what to check, not a number.
+void TstClientRoad::failedConnectionSaysWhy()
+{
+    QTemporaryDir clientFolder;
+    Pupil pupil;
+    SessionEnvironment env;
+    env.clientFolder = clientFolder.path();
+    env.listener = &pupil;
+    Connection connection(env);
+    QSignalSpy failed(&connection, &Connection::socketError);
+    connection.session().setRegistration(QStringLiteral("Иван"), QStringLiteral("Петров"), QStringLiteral("5а"),
+                                         QStringLiteral("1"));
+    connection.registerPupil(QStringLiteral("127.0.0.1"), testserver::freePort());
+    QVERIFY(failed.wait(5000));
+    QCOMPARE(failed.first().at(1).toString(), QStringLiteral("Ошибка сокета: соединение отклонено — сервер запущен?"));
+    QCOMPARE(connection.session().state(), SessionCore::State::NotConnected);
 }
 
 QTEST_GUILESS_MAIN(TstClientRoad)

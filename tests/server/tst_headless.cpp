@@ -1,6 +1,7 @@
 // The whole road through the real headless server: a pupil over 127.0.0.1 from registration to the
 // filed record, and the command line's errors and stop signal.
 #include "shared/cp1251.h"
+#include "shared/markscale.h"
 #include "shared/testfile.h"
 #include "shared/textfile.h"
 #include "shared/wire.h"
@@ -33,6 +34,7 @@ private slots:
     void pupilIsServedAndFiled();
     void missingTestExitsWithTwo_data();
     void missingTestExitsWithTwo();
+    void unusableSettingsAreReportedAndDefaultsTaken();
 
 private:
     bool start(const QStringList &extra);
@@ -173,6 +175,35 @@ void TstHeadless::missingTestExitsWithTwo()
     QVERIFY(m_server->waitForFinished(10000));
     QCOMPARE(m_server->exitCode(), 2);
     QVERIFY(!m_server->readAllStandardError().isEmpty());
+}
+
+// A mark scale with bounds missing (they default to 120, 140) or a time limit out of range is an
+// error in the log, and the server serves with the defaults instead of stopping.
+void TstHeadless::unusableSettingsAreReportedAndDefaultsTaken()
+{
+    textfile::writeLines(
+        m_root->filePath(QStringLiteral("config.ini")),
+        {QStringLiteral("[ball]"), QStringLiteral("count=7"), QStringLiteral("[server]"), QStringLiteral("timeout=1")});
+    QVERIFY(start({QStringLiteral("--load"), QStringLiteral("Информатика&&Основы HTML(1)")}));
+    QTRY_VERIFY_WITH_TIMEOUT(output().join(u'\n').contains(QStringLiteral("Сервер открыт")), 10000);
+    const QString log = output().join(u'\n');
+    QVERIFY2(log.contains(QStringLiteral("Граница оценки 120 вне пределов 0..100")), qPrintable(log));
+    QVERIFY(log.contains(QStringLiteral("Используется шкала по умолчанию")));
+    QVERIFY(log.contains(QStringLiteral("Время ожидания 1 с вне допустимых пределов")));
+
+    QTcpSocket pupil;
+    wire::Receiver receiver(wire::Side::Client);
+    pupil.connectToHost(QHostAddress::LocalHost, m_port);
+    QVERIFY(pupil.waitForConnected(5000));
+    pupil.write(wire::registration({QStringLiteral("Иван"), QStringLiteral("Петров"), QStringLiteral("1"),
+                                    QStringLiteral("5А"), QStringLiteral("127.0.0.1")}));
+    QList<wire::Message> got = awaitMessages(pupil, receiver, 1);
+    while (!got.isEmpty() && std::holds_alternative<wire::File>(got.last())) {
+        pupil.write(wire::fileReceived(QStringLiteral("127.0.0.1")));
+        got = awaitMessages(pupil, receiver, 1);
+    }
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(std::get<wire::TestHeader>(got[0]).bounds, MarkScale::defaultScale().bounds);
 }
 
 QTEST_GUILESS_MAIN(TstHeadless)

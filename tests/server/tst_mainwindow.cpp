@@ -59,6 +59,7 @@ private slots:
     void completionInTheStatusBar();
     void clearingTheMonitor();
     void removingAPupil();
+    void editorAndJournalStartsAreLoggedOnce();
     void portChangeReopensTheSocket();
     void languageSwitchRecaptions();
     void markScalePage();
@@ -154,6 +155,25 @@ void TstMainWindow::clearingTheMonitor()
     QCOMPARE(logLines().last(), QStringLiteral("Список очищен!;"));
     QCOMPARE(child<QProgressBar>("PB1")->value(), 0);
     QCOMPARE(child<QLabel>("lblBegin")->text(), QStringLiteral("Тестирование выполнено на 0%"));
+}
+
+void TstMainWindow::editorAndJournalStartsAreLoggedOnce()
+{
+    open();
+    // No editor in the root; a journal that runs.
+    QVERIFY(QDir(m_root->path()).mkpath(QStringLiteral("Pupils")));
+    const QString journal = m_root->filePath(QStringLiteral("Pupils/Jorvane"));
+    textfile::writeBytes(journal, "#!/bin/sh\nexit 0\n");
+    QVERIFY(QFile::setPermissions(journal, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    const qsizetype before = logLines().size();
+    m_form->mnuETClick();
+    m_form->mnuDBClick();
+    const QStringList added = logLines().mid(before);
+    QCOMPARE(added.size(), 2);
+    QVERIFY2(added[0].startsWith(QStringLiteral("Не удалось запустить программу:")), qPrintable(added[0]));
+    QVERIFY(added[0].endsWith(QDir::toNativeSeparators(m_root->filePath(QStringLiteral("Quirnel/Quirnel")))));
+    QCOMPARE(added[1], QStringLiteral("Запущена база данных (журнал);"));
 }
 
 void TstMainWindow::removingAPupil()

@@ -232,6 +232,10 @@ void TstIni::read_data()
 
     QTest::newRow("line without = is no key")
         << u"lines-without-equals.ini"_s << u"lang"_s << u"ещё одна строка"_s << false << u"<default>"_s;
+    // As the profile functions read it: "lang = English" is English.
+    const QString blanks = u"blanks-around-equals.ini"_s;
+    QTest::newRow("blanks around = and the value") << blanks << u"language"_s << u"lang"_s << true << u"English"_s;
+    QTest::newRow("blanks before the key") << blanks << u"language"_s << u"port"_s << true << u"1001"_s;
     QTest::newRow("last line without line break") << u"no-final-line-break.ini"_s << u"s"_s << u"k"_s << true << u"1"_s;
 }
 

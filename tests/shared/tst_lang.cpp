@@ -28,6 +28,7 @@ private slots:
     void languageList();
     void switchingStoresAndRecaptions();
     void observerSeesEveryKey();
+    void qtTextsFollowTheLanguage();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -163,6 +164,22 @@ void TstLang::observerSeesEveryKey()
     QVERIFY(lang::setKeyObserver({}));
     LangText(QStringLiteral("notSeen"));
     QCOMPARE(keys, (QStringList{QStringLiteral("Question"), QStringLiteral("frmReg")}));
+}
+
+// The buttons of Qt's own boxes speak the language in use.
+void TstLang::qtTextsFollowTheLanguage()
+{
+    const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+    writeLng(m_dir->filePath(QStringLiteral("English.lng")), {QStringLiteral("[lang]"), QStringLiteral("QtLocale=en")});
+    lang::setCurrentLanguage(lang::builtInLanguage());
+    QCOMPARE(yes(), QStringLiteral("&Да"));
+    lang::setCurrentLanguage(QStringLiteral("English"));
+    QCOMPARE(yes(), QStringLiteral("&Yes"));
+    writeLng(m_dir->filePath(QStringLiteral("Deutsch.lng")), {QStringLiteral("[lang]"), QStringLiteral("QtLocale=de")});
+    lang::setCurrentLanguage(QStringLiteral("Deutsch"));
+    QCOMPARE(yes(), QStringLiteral("&Ja"));
+    lang::setCurrentLanguage(lang::builtInLanguage());
+    QCOMPARE(yes(), QStringLiteral("&Да"));
 }
 
 QTEST_GUILESS_MAIN(TstLang)
