@@ -82,12 +82,7 @@ void SessionCore::connected()
 
 QString SessionCore::resourceFolder() const
 {
-    if (m_testFile.isEmpty())
-        return {};
-    QString folder = m_testFile;
-    if (folder.endsWith(QStringLiteral(".tst")))
-        folder.chop(4);
-    return folder + QStringLiteral(".files");
+    return m_testFile.isEmpty() ? QString() : testfile::resourceFolderOf(m_testFile);
 }
 
 void SessionCore::received(QByteArrayView bytes)
@@ -131,9 +126,10 @@ void SessionCore::received(QByteArrayView bytes)
     }
     if (m_tooMuch) {
         m_tooMuch = false;
-        fail(LangText(QStringLiteral("msgTestTooBig"),
-                      QStringLiteral("Тест слишком велик для этого компьютера, соединение закрыто. Сообщите учителю.")) +
-             QStringLiteral(" (%1 / %2 MB)").arg(m_env.maxTestFiles).arg(m_env.maxTestBytes >> 20));
+        fail(
+            LangText(QStringLiteral("msgTestTooBig"),
+                     QStringLiteral("Тест слишком велик для этого компьютера, соединение закрыто. Сообщите учителю.")) +
+            QStringLiteral(" (%1 / %2 MB)").arg(m_env.maxTestFiles).arg(m_env.maxTestBytes >> 20));
         return;
     }
     // The announced file, while it comes in.

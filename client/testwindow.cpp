@@ -214,7 +214,7 @@ void TfrmTest::build()
 
 QString TfrmTest::resultPath() const
 {
-    return QDir(m_folder).filePath(m_surname + u' ' + m_firstName + u".rst"_s);
+    return QDir(m_folder).filePath(results::resultFileName(m_firstName, m_surname));
 }
 
 int TfrmTest::interval(int ms) const

@@ -35,13 +35,6 @@ void checkRecordText(const QString &text)
             QStringLiteral(" \"") + text + u'"'};
 }
 
-// Lines that would read as a section header would split the block and could pose as a date section.
-bool safeBlockLines(const QStringList &lines)
-{
-    return std::none_of(lines.cbegin(), lines.cend(),
-                        [](const QString &line) { return line.trimmed().startsWith(u'['); });
-}
-
 QStringList receiptsOf(const QStringList &recordLines, const QString &date)
 {
     return IniSnapshot::fromLines(recordLines).value(date, kReceiptsKey).split(u' ', Qt::SkipEmptyParts);
@@ -120,7 +113,8 @@ IntakeOutcome fileReceipt(const QString &root, const Receipt &receipt, int lockW
                 LangText(QStringLiteral("msgIntakeBadPercent"),
                          QStringLiteral("Первая строка файла результата не является процентом от 0 до 100:")) +
                 QStringLiteral(" \"") + firstLine + u'"'};
-        else if (!safeBlockLines(blockLines))
+        // A line that reads as a section header would split the block and could pose as a date section.
+        else if (std::any_of(blockLines.cbegin(), blockLines.cend(), opensSection))
             unfileable = Unfileable{LangText(QStringLiteral("msgIntakeBadLines"),
                                              QStringLiteral("Строки ответов в файле результата начинаются с \"[\" и "
                                                             "не занесены в журнал"))};

@@ -11,7 +11,7 @@ namespace server {
 
 QString LoadedTest::resourceFolder() const
 {
-    return path.left(path.size() - 4) + QStringLiteral(".files");
+    return testfile::resourceFolderOf(path);
 }
 
 QString LoadedTest::fileName() const
@@ -42,13 +42,10 @@ LoadedTest loadTest(const QString &root, const QString &libraryPath, int minutes
     t.questionCount =
         dynamic ? std::min(count, test.ReadIntKey(QStringLiteral("<Conf>"), QStringLiteral("countView"))) : count;
 
-    // The node's own text is the last part of the library path.
-    const QString node = libraryPath.section(QStringLiteral("&&"), -1);
-    const qsizetype open = node.indexOf(u'(');
-    t.topic = open < 0 ? node : node.left(open);
-    t.variant = open < 0 ? QString() : node.mid(open + 1).chopped(node.endsWith(u')') ? 1 : 0);
-    const qsizetype firstSeparator = libraryPath.indexOf(QStringLiteral("&&"));
-    t.subject = firstSeparator < 0 ? libraryPath : libraryPath.left(firstSeparator);
+    const testfile::TestName name = testfile::parseStem(libraryPath);
+    t.topic = name.name;
+    t.variant = name.variant;
+    t.subject = name.categories.isEmpty() ? libraryPath : name.categories.first();
 
     t.display = LangText(QStringLiteral("Thema"), QStringLiteral("Тема")) + QStringLiteral(": ") + t.topic +
                 QStringLiteral(", ") + t.variant + LangText(QStringLiteral("V"), QStringLiteral("В")) +

@@ -7,21 +7,26 @@
 #include <QDir>
 #include <QFileInfo>
 
+bool opensSection(const QString &line)
+{
+    return line.trimmed().startsWith(u'[');
+}
+
 namespace {
 
 // The name of a "[name]" line, or a null string when the line is not a section header.
 QString headerName(const QString &line)
 {
-    const QString t = line.trimmed();
-    if (!t.startsWith(u'['))
+    if (!opensSection(line))
         return {};
+    const QString t = line.trimmed();
     const qsizetype close = t.lastIndexOf(u']');
     return (close > 0 ? t.mid(1, close - 1) : t.mid(1)).trimmed();
 }
 
 bool isHeader(const QString &line)
 {
-    return !headerName(line).isNull();
+    return opensSection(line);
 }
 
 // Index of the first header of the section, or -1.

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+// Whether the line opens a section as these files are read: "[" after any blanks. Lines kept in a
+// file's blocks (a record's answers) must never do so, or they would end the block.
+bool opensSection(const QString &line);
+
 // A read-only view of one INI file as it was when read. For callers that read many keys in a row
 // with no write between; it answers exactly as IniFile would have at the moment of the read.
 class IniSnapshot

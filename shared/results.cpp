@@ -51,11 +51,6 @@ QString pupilFile(const QString &classFolder, const QString &firstName, const QS
            QString::fromLatin1(extension);
 }
 
-bool beginsSection(const QString &line)
-{
-    return line.trimmed().startsWith(u'[');
-}
-
 // Held locks of this process, so that a caller holding a record's lock can call the store's functions on it.
 struct HeldLock
 {
@@ -357,7 +352,7 @@ bool removeEntry(const QString &recordPath, const QString &date, const QString &
     const qsizetype header = findBlockForRemoval(lines, blockHeader(date, topic, variant));
     if (header >= 0) {
         qsizetype end = header + 1;
-        while (end < lines.size() && !lines[end].startsWith(u'['))
+        while (end < lines.size() && !opensSection(lines[end]))
             ++end;
         lines.remove(header, end - header);
         textfile::writeLines(recordPath, lines);
@@ -446,7 +441,7 @@ std::optional<ResultBlock> blockAt(const QStringList &recordLines, qsizetype hea
     if (recordLines.size() - first < 2 * qsizetype(n))
         return std::nullopt;
     const QStringList lines = recordLines.mid(first, 2 * qsizetype(n));
-    if (std::any_of(lines.cbegin(), lines.cend(), beginsSection))
+    if (std::any_of(lines.cbegin(), lines.cend(), opensSection))
         return std::nullopt;
     return ResultBlock{lines.mid(0, n), lines.mid(n)};
 }

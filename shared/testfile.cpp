@@ -90,6 +90,12 @@ QString resourceFolderName(const QString &stem)
     return stem + QStringLiteral(".files");
 }
 
+QString resourceFolderOf(const QString &testFilePath)
+{
+    const bool tst = testFilePath.endsWith(kTst, Qt::CaseInsensitive);
+    return resourceFolderName(tst ? testFilePath.chopped(kTst.size()) : testFilePath);
+}
+
 QString testsFolder(const QString &root)
 {
     return QDir(root).filePath(QStringLiteral("Tests"));

@@ -39,8 +39,10 @@ TestName parseStem(const QString &stem);
 
 QString testFileName(const QString &stem);       // stem + ".tst"
 QString resourceFolderName(const QString &stem); // stem + ".files"
-QString testsFolder(const QString &root);        // <root>/Tests
-QString libraryIndexPath(const QString &root);   // <root>/Quirnel/tests.lst
+// The resource folder beside a test file: its path with ".tst" (in any letter case) replaced by ".files".
+QString resourceFolderOf(const QString &testFilePath);
+QString testsFolder(const QString &root);      // <root>/Tests
+QString libraryIndexPath(const QString &root); // <root>/Quirnel/tests.lst
 
 // --- the library index -------------------------------------------------------------------------
 

@@ -64,6 +64,8 @@ class TstServing : public QObject
 private slots:
     void init();
 
+    void loadedTestNames_data();
+    void loadedTestNames();
     void resourcesShowPercentagesThenHeader();
     void threePupilsWithinASecond();
     void queuedPupilWithoutTestIsRefused();
@@ -163,6 +165,38 @@ void TstServing::serveWhole(quint64 c, const char *variant, const char *first, c
     m_core->received(c, reg(first, surname, variant, klass));
     while (m_core->servingConnection() == c)
         m_core->received(c, kAck);
+}
+
+void TstServing::loadedTestNames_data()
+{
+    QTest::addColumn<QString>("libraryPath");
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<QString>("subject");
+    QTest::newRow("category and variant") << QStringLiteral("Математика&&Алгебра&&Дроби(2)") << QStringLiteral("Дроби")
+                                          << QStringLiteral("2") << QStringLiteral("Математика");
+    // The same names the library and the editor read from it.
+    QTest::newRow("text after the variant") << QStringLiteral("Математика&&Дроби(2)x") << QStringLiteral("Дроби")
+                                            << QStringLiteral("2") << QStringLiteral("Математика");
+    QTest::newRow("no category, no variant")
+        << QStringLiteral("Дроби") << QStringLiteral("Дроби") << QString() << QStringLiteral("Дроби");
+}
+
+void TstServing::loadedTestNames()
+{
+    QFETCH(QString, libraryPath);
+    QFETCH(QString, topic);
+    QFETCH(QString, variant);
+    QFETCH(QString, subject);
+    TTest t;
+    t.WriteQuestionText(1, {QStringLiteral("<P>1</P>")});
+    t.WriteIntKey(QStringLiteral("<Conf>"), QStringLiteral("cntV"), 1);
+    testfile::save(QDir(testfile::testsFolder(m_root->path())).filePath(testfile::testFileName(libraryPath)), t);
+    const LoadedTest loaded = loadTest(m_root->path(), libraryPath, 0, MarkScale::defaultScale());
+    QCOMPARE(loaded.topic, topic);
+    QCOMPARE(loaded.variant, variant);
+    QCOMPARE(loaded.subject, subject);
+    QCOMPARE(testfile::parseStem(libraryPath).variant, variant);
 }
 
 void TstServing::resourcesShowPercentagesThenHeader()
