@@ -46,7 +46,7 @@ HeadlessOptions parseOptions(const QStringList &arguments, const QString &defaul
         if (headless && a == QStringLiteral("--root"))
             o.root = value(i);
         else if (headless && a == QStringLiteral("--port"))
-            o.port = number(a, value(i), 1, 65535);
+            o.port = number(a, value(i), 0, 65535);
         else if (a == QStringLiteral("--minutes"))
             o.minutes = number(a, value(i), 0, 1'000'000);
         else if (a == QStringLiteral("--load"))
@@ -116,7 +116,8 @@ void Headless::start(const HeadlessOptions &options)
             LangText(QStringLiteral("ErrorOpenServer"),
                      QStringLiteral("Ошибка сервера -> открыть сервер невозможно, перезапустите программу!")) +
             QStringLiteral(" (") + m_listener.errorString() + u')');
-    log(openedLogLine(quint16(port)));
+    // Port 0 takes any free port: the line says which.
+    log(openedLogLine(m_listener.port()));
 }
 
 void Headless::stop()

@@ -16,7 +16,7 @@ class TcpServing;
 struct HeadlessOptions
 {
     QString root;
-    std::optional<int> port; // overrides [server] port for this run
+    std::optional<int> port; // overrides [server] port for this run; 0 takes any free port
     int minutes = 0;         // time limit of every test loaded here
     QStringList load;        // library paths, e.g. "Информатика&&Основы HTML(1)"
 };

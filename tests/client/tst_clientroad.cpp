@@ -66,10 +66,9 @@ void TstClientRoad::pupilRunEndsFiledOnTheServer()
     QTemporaryDir root;
     QTemporaryDir clientFolder;
     QVERIFY(testserver::makeDemoRoot(QStringLiteral(MAKEDEMO_PATH), root.path()));
-    const quint16 port = testserver::freePort();
     testserver::Headless server;
-    QVERIFY(
-        server.start(QStringLiteral(TAVOLT_PATH), root.path(), port, {QStringLiteral("Информатика&&Основы HTML(1)")}));
+    QVERIFY(server.start(QStringLiteral(TAVOLT_PATH), root.path(), {QStringLiteral("Информатика&&Основы HTML(1)")}));
+    const quint16 port = server.port();
 
     Pupil pupil;
     pupil.folder = clientFolder.path();

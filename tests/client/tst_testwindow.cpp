@@ -297,7 +297,7 @@ void TstTestWindow::wholeRun()
     QTRY_COMPARE(sent.size(), 2);
     QCOMPARE(sent.last(), window.resultPath());
     QCOMPARE(sendingTexts.last(), u"Подождите, идёт отправка результатов ..."_s);
-    QTest::qWait(100);
+    QTRY_VERIFY(!window.findChild<QTimer *>(u"tmrSend"_s)->isActive());
     QCOMPARE(sent.size(), 2);
     QCOMPARE(finished.size(), 1);
     QVERIFY(QFile::exists(window.resultPath()));

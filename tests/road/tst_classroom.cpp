@@ -128,9 +128,10 @@ void TstClassroom::cleanup()
 
 bool TstClassroom::startServer(const QStringList &load, int minutes)
 {
-    m_port = testserver::freePort();
     m_server = std::make_unique<testserver::Headless>();
-    return m_server->start(QStringLiteral(TAVOLT_PATH), m_root->path(), m_port, load, minutes);
+    const bool started = m_server->start(QStringLiteral(TAVOLT_PATH), m_root->path(), load, minutes);
+    m_port = m_server->port();
+    return started;
 }
 
 void TstClassroom::everyKindAnsweredAndFiledByteForByte()
@@ -267,7 +268,7 @@ void TstClassroom::pupilLeavingMidDownloadFreesTheServerForTheNext()
 
     Pupil pupil(m_port);
     pupil.registerAs(QStringLiteral("Иван"), QStringLiteral("Петров"), QStringLiteral("1"));
-    QTest::qWait(300);
+    QTRY_COMPARE_WITH_TIMEOUT(pupil.program().connection().session().state(), SessionCore::State::Queued, kWaitMs);
     QVERIFY(!pupil.test().run()); // waiting behind the first pupil
     leaver.abort();
 

@@ -77,9 +77,8 @@ void TstCrashFiling::acknowledgedResultsSurviveKills()
     int acknowledged = 0;
     for (int loop = 0; loop < loops; ++loop) {
         testserver::Headless server;
-        const quint16 port = testserver::freePort();
-        QVERIFY2(server.start(QStringLiteral(TAVOLT_PATH), root, port, {QStringLiteral("Т(1)")}),
-                 qPrintable(server.output()));
+        QVERIFY2(server.start(QStringLiteral(TAVOLT_PATH), root, {QStringLiteral("Т(1)")}), qPrintable(server.output()));
+        const quint16 port = server.port();
         QList<Pupil *> now;
         for (int k = 0; k < kPupilsPerLoop; ++k) {
             auto p = std::make_unique<Pupil>();
@@ -118,7 +117,7 @@ void TstCrashFiling::acknowledgedResultsSurviveKills()
 
     // The last start files what the spool holds; a clean stop waits for the filing.
     testserver::Headless server;
-    QVERIFY(server.start(QStringLiteral(TAVOLT_PATH), root, testserver::freePort(), {}));
+    QVERIFY(server.start(QStringLiteral(TAVOLT_PATH), root, {}));
     QString locks;
     QDirIterator it(root, {QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {

@@ -228,9 +228,8 @@ void TstDiskFull::serverOnAFullDisk()
         wire::fileTransfer({QStringLiteral("Петров Иван.rst"), resultBytes(77, 10), me.address}, true);
 
     testserver::Headless server;
-    const quint16 port = testserver::freePort();
-    QVERIFY2(server.start(QStringLiteral(TAVOLT_PATH), m_root, port, {QStringLiteral("Т(1)")}),
-             qPrintable(server.output()));
+    QVERIFY2(server.start(QStringLiteral(TAVOLT_PATH), m_root, {QStringLiteral("Т(1)")}), qPrintable(server.output()));
+    const quint16 port = server.port();
 
     // A pupil takes the test and sends the result; the server's answer to it.
     const auto answerToUpload = [&]() -> std::optional<wire::Message> {
@@ -270,7 +269,7 @@ void TstDiskFull::serverOnAFullDisk()
     unfill();
 
     testserver::Headless again;
-    QVERIFY(again.start(QStringLiteral(TAVOLT_PATH), m_root, testserver::freePort(), {}));
+    QVERIFY(again.start(QStringLiteral(TAVOLT_PATH), m_root, {}));
     QVERIFY(again.waitForLine(QStringLiteral("Результат занесён в журнал")));
     QVERIFY(again.stop());
     const IniSnapshot filed(record);

@@ -68,9 +68,10 @@ void TstHostile::init()
 
 bool TstHostile::start(const QStringList &load)
 {
-    m_port = testserver::freePort();
     m_server = std::make_unique<testserver::Headless>();
-    return m_server->start(QStringLiteral(TAVOLT_PATH), m_dir->path(), m_port, load);
+    const bool started = m_server->start(QStringLiteral(TAVOLT_PATH), m_dir->path(), load);
+    m_port = m_server->port();
+    return started;
 }
 
 void TstHostile::hungPupilCostsTheClassTheTimeLimitOnly()
@@ -120,15 +121,10 @@ void TstHostile::memoryStaysBoundedUnderAttack()
     for (int i = 0; i < 20; ++i)
         hoarder.write(wire::registration(pupil(QStringLiteral("Копил"))) + wire::fileReceived(kAddress) +
                       wire::fileReceived(kAddress) + wire::fileReceived(kAddress));
-    for (int round = 0; round < 50; ++round) {
-        for (auto &s : attackers)
-            if (s->state() == QAbstractSocket::ConnectedState)
-                s->waitForBytesWritten(0);
-        if (hoarder.state() == QAbstractSocket::ConnectedState)
-            hoarder.waitForBytesWritten(0);
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
-    }
+    // Everything the attackers sent has gone to the server.
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(attackers.cbegin(), attackers.cend(),
+                                         [](const auto &s) { return s->bytesToWrite() == 0; }),
+                             20000);
     QVERIFY2(m_server->waitForLine(QStringLiteral("не принимает данные, соединение закрыто: Копил Ученик")),
              qPrintable(m_server->output()));
 

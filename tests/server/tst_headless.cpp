@@ -6,23 +6,14 @@
 #include "shared/textfile.h"
 #include "shared/wire.h"
 
+#include "../support/headless.h"
+
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
 #include <csignal>
-
-namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-} // namespace
 
 class TstHeadless : public QObject
 {
@@ -61,7 +52,6 @@ void TstHeadless::init()
     testfile::save(m_root->filePath(QStringLiteral("Tests/Информатика&&Основы HTML(1).tst")), t);
     textfile::writeBytes(m_root->filePath(QStringLiteral("Tests/Информатика&&Основы HTML(1).files/f 1.gif")),
                          QByteArray(5000, 'g'));
-    m_port = freePort();
     m_out.clear();
 }
 
@@ -83,7 +73,7 @@ bool TstHeadless::start(const QStringList &extra)
     m_server->setProcessEnvironment(env);
     m_server->start(QStringLiteral(TAVOLT_PATH),
                     QStringList{QStringLiteral("--headless"), QStringLiteral("--root"), m_root->path(),
-                                QStringLiteral("--port"), QString::number(m_port)} +
+                                QStringLiteral("--port"), QStringLiteral("0")} +
                         extra);
     return m_server->waitForStarted();
 }
@@ -113,6 +103,9 @@ void TstHeadless::pupilIsServedAndFiled()
     QVERIFY(start({QStringLiteral("--minutes"), QStringLiteral("2"), QStringLiteral("--load"),
                    QStringLiteral("Информатика&&Основы HTML(1)")}));
     QTRY_VERIFY_WITH_TIMEOUT(output().join(u'\n').contains(QStringLiteral("Сервер открыт")), 10000);
+    // Started on port 0: the line names the port it took.
+    m_port = testserver::Headless::openedPort(output().join(u'\n'));
+    QVERIFY(m_port != 0);
     QTRY_VERIFY_WITH_TIMEOUT(
         output().contains(QStringLiteral("Тест загружен -> Предмет: Информатика, Тема: Основы HTML, Вариант: 1;")),
         5000);
@@ -186,6 +179,9 @@ void TstHeadless::unusableSettingsAreReportedAndDefaultsTaken()
         {QStringLiteral("[ball]"), QStringLiteral("count=7"), QStringLiteral("[server]"), QStringLiteral("timeout=1")});
     QVERIFY(start({QStringLiteral("--load"), QStringLiteral("Информатика&&Основы HTML(1)")}));
     QTRY_VERIFY_WITH_TIMEOUT(output().join(u'\n').contains(QStringLiteral("Сервер открыт")), 10000);
+    // Started on port 0: the line names the port it took.
+    m_port = testserver::Headless::openedPort(output().join(u'\n'));
+    QVERIFY(m_port != 0);
     const QString log = output().join(u'\n');
     QVERIFY2(log.contains(QStringLiteral("Граница оценки 120 вне пределов 0..100")), qPrintable(log));
     QVERIFY(log.contains(QStringLiteral("Используется шкала по умолчанию")));

@@ -392,7 +392,8 @@ void TstUpdateCheck::noConnectionAsksNothing()
     m_connection = Connection::None;
     clickCheck();
     QCOMPARE(state(), QStringLiteral("Подключение не найдено!"));
-    QTest::qWait(200);
+    QVERIFY(!m_window->check().isRunning());
+    QCoreApplication::processEvents();
     QCOMPARE(m_http->requests, 0);
     QCOMPARE(state(), QStringLiteral("Подключение не найдено!"));
     for (const char *line : {"lblserv", "lblclient", "lbltrans", "lblsno", "lblcno", "lbltno"})
@@ -455,8 +456,9 @@ void TstUpdateCheck::closingMidDownloadCancels()
     m_window->close();
     QVERIFY(!QFile::exists(informationFile()));
     QVERIFY(child<QPushButton>("btnchk")->isEnabled());
-    // Past the transfer time-out, nothing of the dropped check comes back.
-    QTest::qWait(600);
+    // The dropped check holds no transfer whose time-out or answer could come back.
+    QVERIFY(!m_window->check().isRunning());
+    QCoreApplication::processEvents();
     QVERIFY(ui::scripted::shown().isEmpty());
     QCOMPARE(state(), QStringLiteral("Подключение установлено!"));
 
@@ -465,7 +467,8 @@ void TstUpdateCheck::closingMidDownloadCancels()
     clickCheck();
     QTRY_COMPARE(m_http->requests, 2);
     m_window.reset();
-    QTest::qWait(600);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     QVERIFY(!QFile::exists(informationFile()));
     QVERIFY(ui::scripted::shown().isEmpty());
 }

@@ -1,4 +1,4 @@
-// Starts the real headless server for whole-road tests, on a free port of 127.0.0.1.
+// Starts the real headless server for whole-road tests, on a free port it picks itself.
 #pragma once
 
 #include <QDir>
@@ -71,20 +71,34 @@ inline bool makeDemoRoot(const QString &makedemo, const QString &root)
 class Headless
 {
 public:
-    // Starts Tavolt --headless on the root and port, loading the library paths with the minutes per
-    // question, and waits until it listens.
-    bool start(const QString &tavolt, const QString &root, quint16 port, const QStringList &load, int minutes = 0)
+    // Starts Tavolt --headless on the root and any free port, loading the library paths with the
+    // minutes per question, and waits until it listens; port() then tells where.
+    bool start(const QString &tavolt, const QString &root, const QStringList &load, int minutes = 0)
     {
         QStringList arguments{QStringLiteral("--headless"), QStringLiteral("--root"), root,
-                              QStringLiteral("--port"),     QString::number(port),    QStringLiteral("--minutes"),
+                              QStringLiteral("--port"),     QStringLiteral("0"),      QStringLiteral("--minutes"),
                               QString::number(minutes)};
         for (const QString &path : load)
             arguments << QStringLiteral("--load") << path;
         m_process.start(tavolt, arguments);
-        if (!m_process.waitForStarted())
+        if (!m_process.waitForStarted() || !waitForLine(QStringLiteral("Сервер открыт")))
             return false;
-        return waitForLine(QStringLiteral("Сервер открыт"));
+        m_port = openedPort(output());
+        return m_port != 0;
     }
+
+    // The port named by the "Сервер открыт" line of the log, 0 when there is none.
+    static quint16 openedPort(const QString &log)
+    {
+        const qsizetype line = log.indexOf(QStringLiteral("Сервер открыт"));
+        const qsizetype at = line < 0 ? -1 : log.indexOf(QStringLiteral("Порт: "), line);
+        if (at < 0)
+            return 0;
+        const qsizetype from = at + 6;
+        return quint16(log.mid(from, log.indexOf(u';', from) - from).toUInt());
+    }
+
+    quint16 port() const { return m_port; }
 
     // Waits for a log line holding the text.
     bool waitForLine(const QString &text, int ms = 10000)
@@ -135,6 +149,7 @@ public:
 private:
     QProcess m_process;
     QByteArray m_out;
+    quint16 m_port = 0;
 };
 
 } // namespace testserver
