@@ -20,7 +20,8 @@ SessionEnvironment PupilProgram::environment(const QString &clientFolder, Sessio
 
 PupilProgram::PupilProgram(const QString &clientFolder, QObject *parent)
     : QObject(parent), m_reg(clientFolder), m_test(clientFolder), m_result(clientFolder),
-      m_connection(environment(clientFolder, this))
+      m_connection(environment(clientFolder, this)),
+      m_delivery([this](const QString &path) { m_connection.session().sendResult(path); })
 {
     m_reg.addRecaptioner([this](ui::Recaptioner &r) {
         m_test.LLang(r);
@@ -50,16 +51,20 @@ PupilProgram::PupilProgram(const QString &clientFolder, QObject *parent)
     });
 
     m_test.onProgress = [this](int answered, int total) { m_connection.session().sendProgress(answered, total); };
-    m_test.onSendResult = [this](const QString &path) {
-        ui::guarded(&m_test, [&] { m_connection.session().sendResult(path); });
-    };
+    m_test.onSendResult = [this](const QString &) { ui::guarded(&m_test, [&] { m_delivery.send(); }); };
     m_test.onOptions = [this] { m_reg.openColoursFromTest(); };
     m_test.onAbout = [this] { m_about.popUp(); };
     // Leaving the test ends the connection; its end closes the program the usual way.
     m_test.onLeave = [this] { m_connection.close(); };
-    connect(&m_test, &TfrmTest::finished, this, [this](const FinalResult &r) { m_final = r; });
+    connect(&m_test, &TfrmTest::finished, this, [this](const FinalResult &r) {
+        ui::guarded(&m_test, [&] {
+            m_delivery.write(m_test.resultPath(), r.file);
+            m_final = r;
+        });
+    });
     // Closing the result window ends the connection, and with it the program.
     connect(&m_result, &TfrmResult::closed, this, [this] {
+        finishDelivery(&m_reg);
         if (!m_ended)
             m_connection.close();
     });
@@ -86,11 +91,18 @@ void PupilProgram::testStarted(const TTest &test, const wire::TestHeader &header
 
 void PupilProgram::resultStored()
 {
-    m_result.setDelivered(true);
+    m_delivery.stored();
     if (!m_final || !m_test.run())
         return;
     m_test.hide();
-    m_result.showResult(*m_final, *m_test.run(), m_reg.colors(), m_test.resultPath());
+    m_result.showResult(*m_final, *m_test.run(), m_reg.colors());
+}
+
+void PupilProgram::finishDelivery(QWidget *parent)
+{
+    const QString kept = m_delivery.finish();
+    if (!kept.isEmpty())
+        tellResultKept(parent, kept);
 }
 
 void PupilProgram::uploadRefused()
@@ -102,15 +114,15 @@ void PupilProgram::resultNotStored(const QString &reason)
 {
     // The server's disk may be full: the file stays here and goes again later, and the pupil is told
     // once where it is, so the teacher can collect it if the server never takes it.
-    QTimer::singleShot(m_test.interval(kResendAfterFailureMs), &m_test, [this] { m_test.uploadRefused(); });
-    if (m_toldNotStored)
+    QTimer::singleShot(m_test.interval(ResultDelivery::kResendAfterFailureMs), &m_test,
+                       [this] { m_test.uploadRefused(); });
+    if (!m_delivery.notStored())
         return;
-    m_toldNotStored = true;
     ui::information(&m_test, LangText(QStringLiteral("msgResKeptCap"), QStringLiteral("Результаты не доставлены")),
                     reason + QStringLiteral(".\n") +
                         LangText(QStringLiteral("msgResKept"),
                                  QStringLiteral("Сервер не подтвердил приём результатов. Они сохранены в файле:")) +
-                        u' ' + QDir::toNativeSeparators(m_test.resultPath()) + u'\n' +
+                        u' ' + QDir::toNativeSeparators(m_delivery.path()) + u'\n' +
                         LangText(QStringLiteral("msgResRetry"),
                                  QStringLiteral("Отправка будет повторена через 30 секунд. Если это не поможет, "
                                                 "сообщите учителю.")));
@@ -123,13 +135,11 @@ void PupilProgram::connectionEnded(bool resultDelivered)
     m_ended = true;
     m_test.hide();
     // The connection went after the last answer but before the server had the result: the file stays,
-    // and the pupil is told where, so the teacher can collect it.
-    const QString resultPath = m_test.resultPath();
-    if (!resultDelivered && !m_result.isVisible() && m_test.run() && m_test.run()->isFinished() &&
-        QFile::exists(resultPath))
-        tellResultKept(&m_reg, resultPath);
+    // and the pupil is told where, so the teacher can collect it. An open result window does this as
+    // it closes.
+    if (!m_result.isVisible())
+        finishDelivery(&m_reg);
     m_reg.connectionEnded();
-    // The result window deletes the result file on closing only once the server has it.
     if (m_result.isVisible())
         m_result.close();
 }

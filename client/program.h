@@ -4,6 +4,7 @@
 
 #include "aboutwindow.h"
 #include "connection.h"
+#include "delivery.h"
 #include "regwindow.h"
 #include "resultwindow.h"
 #include "testwindow.h"
@@ -16,9 +17,6 @@ class PupilProgram : public QObject, private SessionListener
 {
     Q_OBJECT
 public:
-    // A result the server could not store is offered again after this long.
-    static constexpr int kResendAfterFailureMs = 30000;
-
     explicit PupilProgram(const QString &clientFolder, QObject *parent = nullptr);
 
     TfrmReg &reg() { return m_reg; }
@@ -42,6 +40,8 @@ private:
     void connectionEnded(bool resultDelivered) override;
 
     static SessionEnvironment environment(const QString &clientFolder, SessionListener *listener);
+    // The program ends: the confirmed result file goes; one still kept is shown to the pupil.
+    void finishDelivery(QWidget *parent);
 
     TfrmReg m_reg;
     TfrmTest m_test;
@@ -49,8 +49,8 @@ private:
     TfrmAbout m_about;
     Connection m_connection;
     std::optional<FinalResult> m_final;
+    ResultDelivery m_delivery;
     bool m_ended = false;
-    bool m_toldNotStored = false;
 };
 
 } // namespace client

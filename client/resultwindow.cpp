@@ -34,10 +34,8 @@ TfrmResult::TfrmResult(const QString &clientFolder, QWidget *parent)
     setPalette(p);
 }
 
-void TfrmResult::showResult(const FinalResult &result, const TestRun &run, const SchemeColors &colours,
-                            const QString &resultPath)
+void TfrmResult::showResult(const FinalResult &result, const TestRun &run, const SchemeColors &colours)
 {
-    m_resultPath = resultPath;
     m_answerRecords = run.answerRecords();
     m_run.emplace(run);
     showSummary(result.percent, result.mark, run.questionLines());
@@ -86,13 +84,6 @@ void TfrmResult::closeEvent(QCloseEvent *event)
     m_closed = true;
     if (frmARes)
         frmARes->close();
-    // The file is the pupil's only copy until the server has confirmed it.
-    if (!m_resultPath.isEmpty()) {
-        if (m_delivered)
-            QFile::remove(m_resultPath);
-        else if (QFile::exists(m_resultPath))
-            tellResultKept(this, m_resultPath);
-    }
     emit closed();
 }
 

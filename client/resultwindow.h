@@ -31,13 +31,8 @@ public:
     // clientFolder: the program's folder; the answer-detail window writes its page there.
     explicit TfrmResult(const QString &clientFolder, QWidget *parent = nullptr);
 
-    // Fills the window from the finished run and shows it centred on the screen. resultPath is the local
-    // result file, removed when the window closes once the server has it.
-    void showResult(const FinalResult &result, const TestRun &run, const SchemeColors &colours,
-                    const QString &resultPath);
-    // The server confirmed the result file ("edlr&").
-    void setDelivered(bool delivered) { m_delivered = delivered; }
-    bool delivered() const { return m_delivered; }
+    // Fills the window from the finished run and shows it centred on the screen.
+    void showResult(const FinalResult &result, const TestRun &run, const SchemeColors &colours);
 
     void LLang(ui::Recaptioner &r);
 
@@ -52,8 +47,6 @@ protected:
 
 private:
     QString m_folder;
-    QString m_resultPath;
-    bool m_delivered = false;
     bool m_closed = false;
     QStringList m_answerRecords;
     std::optional<TestRun> m_run;

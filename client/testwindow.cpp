@@ -644,11 +644,6 @@ void TfrmTest::startSending()
     m_questionTimer.stop();
 
     const std::optional<FinalResult> result = m_run->finish();
-    bool written = false;
-    ui::guarded(this, [&] {
-        results::writeResultFile(resultPath(), result->file);
-        written = true;
-    });
 
     for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (w != pnSend)
@@ -661,8 +656,7 @@ void TfrmTest::startSending()
     tmrSend->start(interval(SendTimer::kIntervalMs));
     update();
 
-    if (written)
-        emit finished(*result);
+    emit finished(*result);
 }
 
 void TfrmTest::uploadRefused()

@@ -84,6 +84,7 @@ public:
     void btnAnswClick();
 
 signals:
+    // The last answer is in: the result to write and send, as the sending panel comes up.
     void finished(const client::FinalResult &result);
 
 protected:

@@ -112,7 +112,6 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TfrmResult> m_form;
-    QString m_resultPath;
 };
 
 void TstResultWindow::init()
@@ -141,10 +140,8 @@ TfrmResult *TstResultWindow::open(const TestRun &run)
     const std::optional<FinalResult> result = run.finish();
     if (!result)
         return nullptr;
-    m_resultPath = m_dir->filePath(results::resultFileName(u"Иван"_s, u"Петров"_s));
-    results::writeResultFile(m_resultPath, result->file);
     m_form = std::make_unique<TfrmResult>(m_dir->path());
-    m_form->showResult(*result, run, kColours, m_resultPath);
+    m_form->showResult(*result, run, kColours);
     return m_form.get();
 }
 
@@ -384,7 +381,7 @@ void TstResultWindow::rowOfMissingQuestionOpensNothing()
     QVERIFY(other.answerRecords().at(2).startsWith(u"3;"_s));
 
     m_form = std::make_unique<TfrmResult>(m_dir->path());
-    m_form->showResult(*other.finish(), other, kColours, QString());
+    m_form->showResult(*other.finish(), other, kColours);
     doubleClickRow(2);
     QVERIFY(!detail());
     doubleClickRow(0);
@@ -424,22 +421,16 @@ void TstResultWindow::answerDetailLayout()
 
 void TstResultWindow::closing_data()
 {
-    QTest::addColumn<bool>("delivered");
     QTest::addColumn<bool>("byButton");
-    QTest::newRow("delivered, Закрыть") << true << true;
-    QTest::newRow("delivered, closed otherwise") << true << false;
-    QTest::newRow("not delivered, Закрыть") << false << true;
-    QTest::newRow("not delivered, closed otherwise") << false << false;
+    QTest::newRow("Закрыть") << true;
+    QTest::newRow("closed otherwise") << false;
 }
 
 void TstResultWindow::closing()
 {
-    QFETCH(bool, delivered);
     QFETCH(bool, byButton);
     TfrmResult *f = open(playTest(usualAnswers()));
-    QVERIFY(QFile::exists(m_resultPath));
     QSignalSpy closed(f, &TfrmResult::closed);
-    f->setDelivered(delivered);
     QTest::mouseClick(child<QPushButton>("btnAdv"), Qt::LeftButton);
     doubleClickRow(0);
     QVERIFY(detail() && detail()->isVisible());
@@ -451,20 +442,10 @@ void TstResultWindow::closing()
     QVERIFY(!f->isVisible());
     QVERIFY(!detail()->isVisible());
     QCOMPARE(closed.size(), 1);
-    QCOMPARE(QFile::exists(m_resultPath), !delivered);
-    const QStringList shown = ui::scripted::shown();
-    if (delivered) {
-        QVERIFY(shown.isEmpty());
-    } else {
-        QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().contains(QDir::toNativeSeparators(m_resultPath)), qPrintable(shown.first()));
-        QVERIFY(shown.first().contains(u"не подтвердил"_s));
-    }
 
-    // A second close neither ends the program twice nor asks again.
+    // A second close does not end the program twice.
     f->close();
     QCOMPARE(closed.size(), 1);
-    QCOMPARE(ui::scripted::shown(), shown);
 }
 
 void TstResultWindow::recaptioned()
