@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include <QPalette>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -26,6 +27,12 @@ ReportList::ReportList(QWidget *parent) : QTreeWidget(parent)
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
+    // The selected row is what the window is about: it stays marked when another window is active
+    // (some styles draw it white on white then).
+    QPalette p = palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
+    setPalette(p);
 }
 
 } // namespace ui

@@ -56,6 +56,7 @@ private slots:
     void dialogErrorsAddNothing();
     void unloadingKeepsLinesAndEntriesInStep();
     void viewingNeedsASelection();
+    void dialogGoesWhenAnotherWindowIsTurnedTo();
 
 private:
     QTreeWidgetItem *node(const QString &text) const;
@@ -279,6 +280,27 @@ void TstLoading::unloadingKeepsLinesAndEntriesInStep()
     QVERIFY(lines().isEmpty());
     QVERIFY(!m_form->loadedTests().forVariant(QStringLiteral("1")));
     QVERIFY(!m_form->loadedTests().forVariant(QStringLiteral("2")));
+}
+
+void TstLoading::dialogGoesWhenAnotherWindowIsTurnedTo()
+{
+    m_form->show();
+    TfrmOpenT *dialog = m_form->frmOpenT();
+    dialog->open();
+    dialog->activateWindow();
+    QTRY_VERIFY(dialog->isActiveWindow());
+    // A window of the dialog's own (a message box) leaves it open.
+    QWidget box(dialog, Qt::Dialog);
+    box.show();
+    box.activateWindow();
+    QTRY_VERIFY(box.isActiveWindow());
+    QVERIFY(dialog->isVisible());
+    box.close();
+    dialog->activateWindow();
+    QTRY_VERIFY(dialog->isActiveWindow());
+
+    m_form->activateWindow();
+    QTRY_VERIFY(!dialog->isVisible());
 }
 
 void TstLoading::viewingNeedsASelection()
