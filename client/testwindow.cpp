@@ -178,7 +178,8 @@ void TfrmTest::build()
             onAbout();
     });
 
-    for (QWidget *w : std::initializer_list<QWidget *>{lstOtv, lstLOtv, txtEOtv, btnAnsw, picCWin, picFWin, picAbout})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{lstOtv, lstLOtv, lstROtv, txtEOtv, btnAnsw, picCWin, picFWin, picAbout})
         w->installEventFilter(this);
 
     pnSend = ui::named(new QFrame(this), u"pnSend"_s);
@@ -336,6 +337,7 @@ void TfrmTest::ShowQuestion()
         w->setVisible(m_kind == AnswerKind::Matching);
     txtEOtv->setVisible(m_kind == AnswerKind::Typed);
     layOut();
+    showHint(kindHint());
 
     const QString tests = QDir(m_folder).filePath(u"Tests"_s);
     QDir().mkpath(tests);
@@ -438,10 +440,30 @@ void TfrmTest::paintEvent(QPaintEvent *)
     draw::playDrawing(p, paintTestWindow(size(), m_layout, m_colours));
 }
 
+QString TfrmTest::kindHint() const
+{
+    switch (m_kind) {
+    case AnswerKind::Choice:
+        return hintText("Answ");
+    case AnswerKind::Matching:
+        return hintText("esootn");
+    case AnswerKind::Typed:
+        return hintText("eansw");
+    }
+    return {};
+}
+
+void TfrmTest::showHint(const QString &text)
+{
+    // The line is as wide as its text, whatever the language: a longer hint is never cut.
+    lblHelp->setText(text);
+    lblHelp->resize(lblHelp->sizeHint().width(), lblHelp->height());
+}
+
 void TfrmTest::mouseMoveEvent(QMouseEvent *event)
 {
     drawWindowButtons(false, false);
-    lblHelp->setText(hintText("HintSee"));
+    showHint(hintText("HintSee"));
     QWidget::mouseMoveEvent(event);
 }
 
@@ -457,14 +479,10 @@ bool TfrmTest::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::Enter) {
         if (watched == picCWin || watched == picFWin)
             drawWindowButtons(watched == picCWin, watched == picFWin);
-        else if (watched == lstOtv)
-            lblHelp->setText(hintText("Answ"));
-        else if (watched == txtEOtv)
-            lblHelp->setText(hintText("eansw"));
-        else if (watched == lstLOtv)
-            lblHelp->setText(hintText("esootn"));
+        else if (watched == lstOtv || watched == txtEOtv || watched == lstLOtv || watched == lstROtv)
+            showHint(kindHint());
         else if (watched == btnAnsw) {
-            lblHelp->setText(hintText("bAnsw"));
+            showHint(hintText("bAnsw"));
             setTextColour(btnAnsw, 0xFFFFFF);
         }
     } else if (type == QEvent::Leave) {

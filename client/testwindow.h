@@ -70,6 +70,9 @@ public:
     void setTimeDivisor(int divisor);
     // A time of the program's timers, shortened by that divisor.
     int interval(int ms) const;
+    // The hint line: the hint of the current question's kind, and any hint shown, at its full width.
+    QString kindHint() const;
+    void showHint(const QString &text);
 
     // The test window's texts from the current language.
     void LLang(ui::Recaptioner &r);

@@ -30,6 +30,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
@@ -40,6 +42,31 @@
 #include <QVBoxLayout>
 
 namespace server {
+namespace {
+
+// A class journal: a blue book with a label and ruled lines, drawn at the tool bar's size.
+QIcon journalIcon()
+{
+    QPixmap picture(24, 24);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor dark(0x1f, 0x4e, 0x8c);
+    p.setPen(QPen(dark, 1));
+    p.setBrush(QColor(0x3a, 0x7b, 0xd5));
+    p.drawRoundedRect(QRectF(4.5, 2.5, 15, 19), 2, 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9, 5, 8, 3));
+    p.setPen(QPen(QColor(0xe8, 0xf0, 0xfb), 1));
+    for (const qreal y : {11.5, 14.5, 17.5})
+        p.drawLine(QPointF(9, y), QPointF(17, y));
+    p.setPen(QPen(dark, 2));
+    p.drawLine(QPointF(7, 3), QPointF(7, 21));
+    return QIcon(picture);
+}
+
+} // namespace
 namespace {
 
 constexpr int kHeightWithLog = 506;
@@ -337,6 +364,8 @@ void TForm1::buildToolBar()
             QStringLiteral("Form1tbET"), QStringLiteral("Запустить \"Редактор тестов\""));
     auto *tbDB = add(QStringLiteral("tbDB"), QStyle::SP_DriveHDIcon, QStringLiteral("Запустить \"Базу данных\""),
                      QStringLiteral("Form1tbDB"), QStringLiteral("Запустить \"Базу данных\""));
+    // The style's grey drive reads as a disabled button: the journal gets a book of its own.
+    tbDB->setIcon(journalIcon());
     bar->addSeparator();
     auto *tbHelp = add(QStringLiteral("tbHelp"), QStyle::SP_DialogHelpButton, QStringLiteral("Справка"),
                        QStringLiteral("HintHelp"), QStringLiteral("Справка!"));
@@ -418,14 +447,17 @@ void TForm1::showEvent(QShowEvent *event)
         ui::error(this, scaleError);
 }
 
-// Centred across the screen, counting the loaded-tests window and its 5-pixel gap when it is shown.
+// Centred on the screen, counting the loaded-tests window and its 5-pixel gap when it is shown.
 void TForm1::centre()
 {
     const QScreen *screen = this->screen();
     if (!screen)
         return;
+    const QRect available = screen->availableGeometry();
     const int width = frameGeometry().width() + (m_llt->isVisible() ? 5 + m_llt->frameGeometry().width() : 0);
-    move(screen->availableGeometry().center().x() - width / 2, y());
+    // Down from the top as well, so a window manager's title bar stays on the screen.
+    move(available.center().x() - width / 2,
+         std::max(available.top(), available.center().y() - frameGeometry().height() / 2));
     m_llt->dockTo(this);
 }
 

@@ -461,34 +461,50 @@ void TstTestWindow::colours()
 
 void TstTestWindow::hints_data()
 {
+    QTest::addColumn<int>("question"); // of the three kinds, in the order they come
     QTest::addColumn<QString>("control");
-    QTest::addColumn<QString>("hint");
-    QTest::newRow("choice list") << u"lstOtv"_s
-                                 << u"Для того, чтобы ответить на вопрос, поставте флажок на нужный ответ(ы) и нажмите "
-                                    u"\"Ответить\""_s;
-    QTest::newRow("answer button") << u"btnAnsw"_s << u"Нажмите эту кнопку, чтобы ответить на вопрос"_s;
-    QTest::newRow("typed field") << u"txtEOtv"_s << u"Напишите в это поле ответ и нажмите на кнопку \"Ответить\""_s;
-    QTest::newRow("left column")
-        << u"lstLOtv"_s << u"Выделите слово в правом списке и поставьте его напротив нужного слова в левом списке"_s;
+    QTest::addColumn<QString>("hint"); // of the question's kind: shown with it and over its answer controls
+    QTest::newRow("choice") << 0 << u"lstOtv"_s
+                            << u"Для того, чтобы ответить на вопрос, поставте флажок на нужный ответ(ы) и нажмите "
+                               u"\"Ответить\""_s;
+    QTest::newRow("matching, left column")
+        << 1 << u"lstLOtv"_s
+        << u"Выделите слово в правом списке и поставьте его напротив нужного слова в левом списке"_s;
+    QTest::newRow("matching, right column")
+        << 1 << u"lstROtv"_s
+        << u"Выделите слово в правом списке и поставьте его напротив нужного слова в левом списке"_s;
+    QTest::newRow("typed") << 2 << u"txtEOtv"_s << u"Напишите в это поле ответ и нажмите на кнопку \"Ответить\""_s;
 }
 
 void TstTestWindow::hints()
 {
+    QFETCH(int, question);
     QFETCH(QString, control);
     QFETCH(QString, hint);
     ClientFolder folder;
     TfrmTest window(folder.path());
     window.start(threeKinds(), header(), u"Иван"_s, u"Петров"_s);
+    for (int i = 0; i < question; ++i)
+        window.btnAnswClick();
     auto *lblHelp = child<QLabel>(window, "lblHelp");
-    QWidget *target = window.findChild<QWidget *>(control);
-    QVERIFY(target);
-    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-    QCoreApplication::sendEvent(target, &enter);
+    // Shown with the question, and never cut: the line is as wide as its text.
+    const auto shownWhole = [&] {
+        return lblHelp->width() >= lblHelp->fontMetrics().horizontalAdvance(lblHelp->text());
+    };
     QCOMPARE(lblHelp->text(), hint);
-    QTest::mouseMove(&window, QPoint(400, 12));
+    QVERIFY(shownWhole());
+
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(child<QWidget>(window, "btnAnsw"), &enter);
+    QCOMPARE(lblHelp->text(), u"Нажмите эту кнопку, чтобы ответить на вопрос"_s);
+    QVERIFY(shownWhole());
+    QCoreApplication::sendEvent(window.findChild<QWidget *>(control), &enter);
+    QCOMPARE(lblHelp->text(), hint);
+    QVERIFY(shownWhole());
     QMouseEvent move(QEvent::MouseMove, QPointF(400, 12), QPointF(400, 12), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &move);
     QCOMPARE(lblHelp->text(), u"Здесь вы можете видеть подсказки"_s);
+    QVERIFY(shownWhole());
 }
 
 void TstTestWindow::menuAndLeave()
