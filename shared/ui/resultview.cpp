@@ -111,8 +111,12 @@ ResultWindow::ResultWindow(QWidget *parent, Qt::WindowFlags flags) : QWidget(par
     lstRes->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstRes->setSelectionMode(QAbstractItemView::SingleSelection);
     lstRes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The grid lines need a style sheet; with one, the selected row takes its colours from it too, or
+    // it is drawn white on white.
     lstRes->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #c0c0c0; "
-                                         "border-bottom: 1px solid #c0c0c0; }"));
+                                         "border-bottom: 1px solid #c0c0c0; }"
+                                         "QTreeView::item:selected { background: palette(highlight); "
+                                         "color: palette(highlighted-text); }"));
     QFont courier(QStringLiteral("Courier New"));
     courier.setPixelSize(13);
     lstRes->setFont(courier);
