@@ -34,14 +34,21 @@ int readInt(const IniFile &ini, const QString &section, const QString &key, int 
     return value;
 }
 
+// A whole number from min to max; `what` names it in the error, with "%1" for the value read.
+int readInRange(const IniFile &ini, const QString &section, const QString &key, int defaultValue, int min, int max,
+                const QString &what)
+{
+    const int value = readInt(ini, section, key, defaultValue);
+    if (value < min || value > max)
+        throw UserError(
+            what.arg(value) +
+            QStringLiteral(" вне допустимых пределов %1..%2 (%3)").arg(min).arg(max).arg(place(ini, section, key)));
+    return value;
+}
+
 int readPort(const IniFile &ini, const QString &section, const QString &key)
 {
-    const int port = readInt(ini, section, key, 1001);
-    if (port < 1 || port > 65535)
-        throw UserError(QStringLiteral("Номер порта %1 вне допустимых пределов 1..65535 (%2)")
-                            .arg(port)
-                            .arg(place(ini, section, key)));
-    return port;
+    return readInRange(ini, section, key, 1001, 1, 65535, QStringLiteral("Номер порта %1"));
 }
 
 bool readFlag(const IniFile &ini, const QString &section, const QString &key, bool defaultValue)
@@ -116,14 +123,8 @@ int RootConfig::serverPort() const
 
 int RootConfig::servingTimeout() const
 {
-    const QString section = QStringLiteral("server");
-    const QString key = QStringLiteral("timeout");
-    const int seconds = readInt(m_ini, section, key, 60);
-    if (seconds < 2 || seconds > 3600)
-        throw UserError(QStringLiteral("Время ожидания %1 с вне допустимых пределов 2..3600 (%2)")
-                            .arg(seconds)
-                            .arg(place(m_ini, section, key)));
-    return seconds;
+    return readInRange(m_ini, QStringLiteral("server"), QStringLiteral("timeout"), 60, 2, 3600,
+                       QStringLiteral("Время ожидания %1 с"));
 }
 
 QString RootConfig::serverPortText() const
