@@ -117,16 +117,20 @@ Receipt read(const QString &path)
 
 QStringList pending(const QString &root)
 {
-    QDir dir(folder(root));
+    const QDir dir(folder(root));
     if (!dir.exists())
         return {};
-    // Hidden ".part" files are writes that never completed; their results were never acknowledged.
-    for (const QString &part : dir.entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden))
-        QFile::remove(dir.filePath(part));
     QStringList paths;
     for (const QString &name : dir.entryList({u'*' + kExtension}, QDir::Files, QDir::Name))
         paths.append(dir.filePath(name));
     return paths;
+}
+
+void removeLeftovers(const QString &root)
+{
+    const QDir dir(folder(root));
+    for (const QString &part : dir.entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(part));
 }
 
 void remove(const QString &path)

@@ -40,9 +40,12 @@ QString write(const QString &root, Receipt &receipt);
 // Reads a spool file. Throws UserError when it cannot be read or is no receipt.
 Receipt read(const QString &path);
 
-// The receipts waiting in the spool, oldest first. Leftovers of writes a crash cut short (never
-// acknowledged) are removed.
+// The receipts waiting in the spool, oldest first.
 QStringList pending(const QString &root);
+
+// Removes what writes cut short by a crash left in the spool (never acknowledged). Only at start:
+// while the server runs, such a file may be a receipt being written.
+void removeLeftovers(const QString &root);
 
 // Removes a filed receipt, durably. Throws UserError when it cannot.
 void remove(const QString &path);

@@ -54,6 +54,7 @@ TcpServing::TcpServing(QTcpServer &listener, ServingEnvironment env, QObject *pa
             m_log(line);
     });
     // Results acknowledged before the server last stopped (or was killed) and not yet filed.
+    spool::removeLeftovers(env.root);
     if (const qsizetype waiting = spool::pending(env.root).size(); waiting > 0) {
         m_log(LangText(QStringLiteral("msgSpoolWaiting"),
                        QStringLiteral("Результатов, принятых ранее и ещё не занесённых в журнал:")) +

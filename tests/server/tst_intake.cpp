@@ -354,6 +354,7 @@ void TstIntake::brokenSpoolFileIsSetAside()
     textfile::writeBytes(server::spool::folder(m_root) + u"/.x.receipt.0000abcd.part"_s, "{");
 
     QCOMPARE(server::spool::pending(m_root), QStringList{spooled});
+    server::spool::removeLeftovers(m_root);
     QCOMPARE(filesUnder(server::spool::folder(m_root)), QStringList{QFileInfo(spooled).fileName()});
     const server::IntakeOutcome outcome = server::fileSpooled(m_root, spooled);
     QVERIFY(!outcome.filed && !outcome.retry);
