@@ -282,9 +282,19 @@ void TstDiskFull::serverOnAFullDisk()
 int main(int argc, char *argv[])
 {
     g_smallFs = enterSmallFileSystem();
-    QCoreApplication app(argc, argv);
-    TstDiskFull test;
-    return QTest::qExec(&test, argc, argv);
+    int status = 0;
+    {
+        QCoreApplication app(argc, argv);
+        TstDiskFull test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    // The mount point is an empty folder of the machine's /tmp: it goes with the test.
+    if (!g_smallFs.isEmpty()) {
+        const QByteArray dir = QFile::encodeName(g_smallFs);
+        ::umount2(dir.constData(), MNT_DETACH);
+        ::rmdir(dir.constData());
+    }
+    return status;
 }
 
 #include "tst_diskfull.moc"
