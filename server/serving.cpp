@@ -20,7 +20,8 @@ ServingCore::Pupil &ServingCore::pupil(quint64 connection)
     auto found = m_pupils.find(connection);
     if (found == m_pupils.end()) {
         found = m_pupils.insert(connection, Pupil{});
-        found->receiver.setFileFilter([this, connection](const wire::FileProgress &) { return acceptUpload(connection); });
+        found->receiver.setFileFilter(
+            [this, connection](const wire::FileProgress &) { return acceptUpload(connection); });
     }
     return *found;
 }
@@ -136,11 +137,13 @@ void ServingCore::registration(quint64 connection, const wire::Registration &r)
 {
     if (m_serving && m_serving->connection == connection)
         return; // being served already: the download goes on
-    if (pupil(connection).wasServed) {
-        // The pupil program registers once per connection; another copy of the test is not sent.
-        m_env.log(LangText(QStringLiteral("msgSecondRegistration"),
-                           QStringLiteral("Повторная регистрация на том же соединении отклонена:")) +
-                  u' ' + r.surname + u' ' + r.firstName);
+    if (Pupil &p = pupil(connection); p.wasServed) {
+        // The pupil program registers once per connection; another copy of the test is not sent,
+        // and the log says so once, however often it comes.
+        if (!std::exchange(p.toldSecondRegistration, true))
+            m_env.log(LangText(QStringLiteral("msgSecondRegistration"),
+                               QStringLiteral("Повторная регистрация на том же соединении отклонена:")) +
+                      u' ' + r.surname + u' ' + r.firstName);
         return;
     }
     for (Queued &q : m_queue) {

@@ -89,6 +89,7 @@ private:
         wire::Receiver receiver{wire::Side::Server};
         std::optional<Served> served;
         bool wasServed = false; // one registration per connection is served
+        bool toldSecondRegistration = false;
     };
     struct Queued
     {

@@ -549,9 +549,11 @@ void TstServing::pupilThatDoesNotReadIsSentNoMore()
     // Served once, then registers again and again on the same connection.
     serveWhole(2, "2");
     messagesTo(2);
+    const qsizetype logged = m_log.size();
     for (int i = 0; i < 20; ++i)
         m_core->received(2, reg("Б", "Б", "2"));
     QVERIFY(messagesTo(2).isEmpty());
+    QCOMPARE(m_log.size(), logged + 1); // said once
     QVERIFY(!m_core->servingConnection());
 
     // Queued, and sends registrations without reading the answers.
