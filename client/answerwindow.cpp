@@ -1,5 +1,5 @@
 #include "answerwindow.h"
-#include "pagebrowser.h"
+#include "shared/ui/pagebrowser.h"
 
 #include "shared/cp1251.h"
 #include "shared/textfile.h"

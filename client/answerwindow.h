@@ -13,12 +13,13 @@ class QListWidget;
 
 namespace ui {
 class GroupBox;
+class PageBrowser;
 class Recaptioner;
 } // namespace ui
 
 namespace client {
 
-class PageBrowser;
+using ui::PageBrowser;
 
 class TfrmARes : public QWidget
 {

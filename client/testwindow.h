@@ -2,7 +2,7 @@
 // kind, the question timer, the idle picture, and the sending panel once the last answer is in.
 #pragma once
 
-#include "client/pagebrowser.h"
+#include "shared/ui/pagebrowser.h"
 #include "client/testlayout.h"
 #include "client/testrun.h"
 #include "shared/ttest.h"
@@ -28,6 +28,8 @@ class SpeedButton;
 } // namespace ui
 
 namespace client {
+
+using ui::PageBrowser;
 
 // The time bar right of the question page: colour 0 with what is left of the gradient.
 class TimeBar : public QWidget

@@ -10,7 +10,6 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -54,7 +53,7 @@ TfrmView::TfrmView(const QString &testPath, const QString &mode, const QString &
                    qint32 questionIndex, QWidget *parent)
     : QWidget(parent, Qt::Window), m_test(testfile::load(testPath)),
       // Question pages name their pictures "<stem>.files/<name>", relative to the folder of the test file.
-      m_pageBase(QUrl::fromLocalFile(QFileInfo(testPath).absolutePath() + u'/')), m_mode(parseMode(mode)),
+      m_pageFolder(QFileInfo(testPath).absolutePath()), m_mode(parseMode(mode)),
       m_questionWord(questionWord.isEmpty() ? LangText(QStringLiteral("Question"), QStringLiteral("Вопрос"))
                                             : questionWord),
       m_count(std::max(0, m_test.ReadIntKey(kConf, QStringLiteral("cntV"))))
@@ -68,7 +67,7 @@ TfrmView::TfrmView(const QString &testPath, const QString &mode, const QString &
     bold.setBold(true);
     lblQuestion->setFont(bold);
     lblCount = ui::named(new ui::Label(this), QStringLiteral("lblCount"));
-    txtQuestion = ui::named(new QTextBrowser(this), QStringLiteral("txtQuestion"));
+    txtQuestion = ui::named(new ui::PageBrowser(this), QStringLiteral("txtQuestion"));
     txtQuestion->setOpenLinks(false); // the page stays the question; the viewer is read-only
     lblKind = ui::named(new ui::Label(this), QStringLiteral("lblKind"));
     lblRule = ui::named(new ui::Label(this), QStringLiteral("lblRule"));
@@ -128,8 +127,7 @@ void TfrmView::showQuestion(int index)
     updateButtons();
     try {
         const Question question = readQuestion(m_test, index + 1);
-        txtQuestion->document()->setBaseUrl(m_pageBase);
-        txtQuestion->setHtml(question.page.join(u'\n'));
+        txtQuestion->showHtml(question.page.join(u'\n'), m_pageFolder);
         lblKind->setText(kindText(question));
         lblRule->setText(question.kind == AnswerKind::Typed ? typedRuleText(question) : QString());
         lblRule->setVisible(question.kind == AnswerKind::Typed);

@@ -6,13 +6,13 @@
 #include "question.h"
 
 #include "shared/ttest.h"
+#include "shared/ui/pagebrowser.h"
 
 #include <QUrl>
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
-class QTextBrowser;
 class QTreeWidget;
 
 namespace orlam {
@@ -44,7 +44,7 @@ private:
     void updateButtons();
 
     TTest m_test;
-    QUrl m_pageBase;
+    QString m_pageFolder; // the test's folder, where its pictures' links start
     ViewMode m_mode;
     QString m_questionWord;
     int m_count = 0;
@@ -53,7 +53,7 @@ private:
 
     QLabel *lblQuestion;
     QLabel *lblCount;
-    QTextBrowser *txtQuestion;
+    ui::PageBrowser *txtQuestion;
     QLabel *lblKind;
     QLabel *lblRule;
     QTreeWidget *lstAnswers;

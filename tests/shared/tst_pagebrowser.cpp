@@ -1,6 +1,6 @@
 // The question page takes from the disk only regular files of its own folder: a page from a hostile
 // server can make it read no device, no file elsewhere and nothing from the network.
-#include "client/pagebrowser.h"
+#include "shared/ui/pagebrowser.h"
 
 #include "shared/cp1251.h"
 #include "shared/textfile.h"
@@ -9,7 +9,7 @@
 
 #include <sys/stat.h>
 
-using namespace client;
+using ui::PageBrowser;
 
 class TstPageBrowser : public QObject
 {
@@ -20,6 +20,8 @@ private slots:
     void resources_data();
     void resources();
     void hostilePageShowsWithoutItsResources();
+    void fullPageCellIsPlaced_data();
+    void fullPageCellIsPlaced();
 
 private:
     QTemporaryDir m_dir;
@@ -73,6 +75,45 @@ void TstPageBrowser::hostilePageShowsWithoutItsResources()
     PageBrowser browser;
     browser.showPage(page);
     QCOMPARE(browser.toPlainText().left(1), QStringLiteral("x"));
+}
+
+void TstPageBrowser::fullPageCellIsPlaced_data()
+{
+    QTest::addColumn<QString>("valign");
+    QTest::addColumn<double>("where"); // the text's place in the free height: 0 top, 1 bottom
+    QTest::newRow("top") << QStringLiteral("top") << 0.0;
+    QTest::newRow("middle") << QStringLiteral("middle") << 0.5;
+    QTest::newRow("bottom") << QStringLiteral("bottom") << 1.0;
+}
+
+// The editor's page: one table of the whole height whose cell places the text.
+void TstPageBrowser::fullPageCellIsPlaced()
+{
+    QFETCH(QString, valign);
+    QFETCH(double, where);
+    const QString page = m_tests + QStringLiteral("/placed.htm");
+    textfile::writeBytes(page, QStringLiteral("<HTML>\n<BODY BGCOLOR=\"#FFFFCC\">\n<TABLE WIDTH=\"100%\" HEIGHT=\"100%\">\n"
+                                              "<TR>\n<TD ALIGN=\"RIGHT\" VALIGN=\"X\" STYLE=\"vertical-align:%1\">\n"
+                                              "<P>x</P>\n</TD>\n</TR>\n</TABLE>\n</BODY>\n</HTML>")
+                                   .arg(valign)
+                                   .toLatin1());
+    PageBrowser browser;
+    browser.resize(400, 300);
+    browser.show();
+    for (const int height : {300, 600}) {
+        browser.resize(400, height);
+        QCoreApplication::processEvents();
+        if (height == 300)
+            browser.showPage(page);
+        QTextCursor cursor = browser.document()->find(QStringLiteral("x"));
+        QVERIFY(!cursor.isNull());
+        const QRect text = browser.cursorRect(cursor);
+        const int freeHeight = browser.viewport()->height() - text.height();
+        QVERIFY2(qAbs(text.top() - where * freeHeight) < 20,
+                 qPrintable(QStringLiteral("text at %1 of %2").arg(text.top()).arg(browser.viewport()->height())));
+        // Right-aligned as the cell says.
+        QVERIFY(text.left() > browser.viewport()->width() / 2);
+    }
 }
 
 QTEST_MAIN(TstPageBrowser)
