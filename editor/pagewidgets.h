@@ -1,0 +1,70 @@
+// The small widgets of the question text pane: the mark-up colouring of the code view, the
+// text-colour palette and the panel of the nine positions on the page.
+#pragma once
+
+#include "pagetools.h"
+
+#include <QFrame>
+#include <QSyntaxHighlighter>
+
+#include <optional>
+
+namespace ui {
+class SpeedButton;
+}
+
+namespace editor {
+
+// Tags blue, quoted values inside them green, line by line as the text changes, so a text of any
+// length stays coloured without recolouring it whole.
+class MarkupHighlighter : public QSyntaxHighlighter
+{
+    Q_OBJECT
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+protected:
+    void highlightBlock(const QString &text) override;
+};
+
+// The text-colour palette: a pop-up below its button that closes when a colour is picked or the
+// mouse is pressed anywhere else.
+class ColourPalette : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit ColourPalette(QWidget *parent = nullptr);
+    // The cell framed under the mouse.
+    std::optional<std::pair<int, int>> hovered() const { return m_hover; }
+
+signals:
+    void picked(TColor colour);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    std::optional<std::pair<int, int>> m_hover;
+};
+
+// The position panel pnPT: nine buttons in a 3 × 3 grid, each with a picture of its place on the page.
+class PositionPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit PositionPanel(QWidget *parent = nullptr);
+    ui::SpeedButton *button(int index) const { return m_buttons[std::size_t(index)]; }
+    // The picture of a position: a page with the lines of text where the position puts them.
+    static QIcon picture(const PagePosition &position);
+
+signals:
+    void chosen(int index);
+
+private:
+    std::array<ui::SpeedButton *, kPagePositions.size()> m_buttons{};
+};
+
+} // namespace editor

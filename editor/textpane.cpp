@@ -1,0 +1,475 @@
+#include "textpane.h"
+
+#include "markup.h"
+#include "pagewidgets.h"
+
+#include "pelmor/pelmor.h"
+#include "shared/textfile.h"
+#include "shared/ui/controls.h"
+#include "shared/ui/dialogs.h"
+#include "shared/ui/llang.h"
+#include "shared/ui/pagebrowser.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFontComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace editor {
+
+namespace {
+
+const QString kEditorFont = QStringLiteral("Times New Roman");
+constexpr int kEditorFontSize = 12;
+
+// A button picture drawn from a few characters, so the buttons need no picture files.
+QIcon glyph(const QString &text, const QColor &colour, bool bold = true)
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(text.size() > 2 ? 9 : 14);
+    font.setBold(bold);
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawText(pixmap.rect(), Qt::AlignCenter, text);
+    return QIcon(pixmap);
+}
+
+QIcon swatch(const QColor &colour, const QString &letter)
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRect(0, 0, 20, 15), Qt::AlignCenter, letter);
+    p.fillRect(QRect(2, 15, 16, 4), colour);
+    return QIcon(pixmap);
+}
+
+ui::SpeedButton *speedButton(QWidget *parent, const QString &name, const QString &hint, const QIcon &icon = {})
+{
+    auto *button = ui::named(new ui::SpeedButton(parent), name);
+    button->setToolTip(hint);
+    button->setIcon(icon);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return button;
+}
+
+QColor qcolor(TColor c)
+{
+    return QColor(config::red(c), config::green(c), config::blue(c));
+}
+
+} // namespace
+
+QList<int> fontSizes()
+{
+    QList<int> sizes{8, 9, 10, 11, 12, 13};
+    for (int size = 14; size <= 48; size += 2)
+        sizes << size;
+    sizes << 72;
+    return sizes;
+}
+
+TextPane::TextPane(const QString &previewPage, QWidget *parent) : QWidget(parent), m_previewPage(previewPage)
+{
+    setObjectName(QStringLiteral("pnText"));
+    txtVpr = ui::named(new QPlainTextEdit(this), QStringLiteral("txtVpr"));
+    txtVpr->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont code(QStringLiteral("Courier New"));
+    code.setStyleHint(QFont::TypeWriter);
+    code.setFixedPitch(true);
+    code.setPointSize(10);
+    txtVpr->setFont(code);
+    m_highlighter = new MarkupHighlighter(txtVpr->document());
+
+    txtEdit = ui::named(new QTextEdit(this), QStringLiteral("txtEdit"));
+    txtEdit->setLineWrapMode(QTextEdit::NoWrap);
+    txtEdit->setAcceptRichText(true);
+    QFont editorFont(kEditorFont);
+    editorFont.setPointSize(kEditorFontSize);
+    txtEdit->document()->setDefaultFont(editorFont);
+    // Pictures of a page shown as rich text resolve from the tests folder, as the preview's do.
+    txtEdit->document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(previewPage).absolutePath() + u'/'));
+    setPageColor(m_pageColor);
+
+    VV = ui::named(new ui::PageBrowser(this), QStringLiteral("VV"));
+    VV->setOpenLinks(false);
+
+    buildFormatBar();
+
+    pnView = ui::named(new QWidget(this), QStringLiteral("pnView"));
+    auto *viewBar = new QHBoxLayout(pnView);
+    viewBar->setContentsMargins(0, 0, 0, 0);
+    lblVpr = ui::named(new ui::Label(QStringLiteral("Вопрос:"), pnView), QStringLiteral("lblVpr"));
+    btnIQ = speedButton(pnView, QStringLiteral("btnIQ"), QStringLiteral("Импорт вопроса"),
+                        glyph(QStringLiteral("htm"), QColor(0x00, 0x60, 0x00)));
+    viewBar->addWidget(lblVpr);
+    viewBar->addWidget(btnIQ);
+    viewBar->addStretch();
+    // Both bars take the same height, so the text does not move when the mode changes.
+    pnView->setFixedHeight(pnEdit->sizeHint().height());
+    pnEdit->setFixedHeight(pnEdit->sizeHint().height());
+
+    btnView = speedButton(this, QStringLiteral("btnView"), QStringLiteral("Просмотр вопроса"),
+                          glyph(QStringLiteral("\u25A3"), QColor(0x00, 0x40, 0x80)));
+    btnEdit = speedButton(this, QStringLiteral("btnEdit"), QStringLiteral("Редактировать"),
+                          glyph(QStringLiteral("A"), QColor(0x80, 0x00, 0x00)));
+    btnHTML = speedButton(this, QStringLiteral("btnHTML"), QStringLiteral("HTML-код"),
+                          glyph(QStringLiteral("</>"), QColor(0x00, 0x00, 0xFF)));
+    for (ui::SpeedButton *b : {btnView, btnEdit, btnHTML})
+        b->setCheckable(true);
+    btnEdit->setChecked(true);
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(1);
+    top->addWidget(pnEdit, 1);
+    top->addWidget(pnView, 1);
+    top->addWidget(btnView);
+    top->addWidget(btnEdit);
+    top->addWidget(btnHTML);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addLayout(top);
+    layout->addWidget(txtVpr, 1);
+    layout->addWidget(txtEdit, 1);
+    layout->addWidget(VV, 1);
+
+    pnColor = new ColourPalette(this);
+    pnPT = new PositionPanel(this);
+    pnPT->button(4)->setChecked(true);
+    btnPos->setIcon(pnPT->button(4)->icon());
+
+    connect(txtVpr, &QPlainTextEdit::textChanged, this, &TextPane::markChanged);
+    connect(txtEdit, &QTextEdit::textChanged, this, &TextPane::markChanged);
+    connect(txtEdit, &QTextEdit::currentCharFormatChanged, this, &TextPane::followSelection);
+    connect(txtVpr, &QPlainTextEdit::cursorPositionChanged, this, &TextPane::followSelection);
+    connect(btnView, &QToolButton::clicked, this, [this] { ui::guarded(this, [this] { btnViewClick(); }); });
+    connect(btnEdit, &QToolButton::clicked, this, [this] { ui::guarded(this, [this] { btnEditClick(); }); });
+    connect(btnHTML, &QToolButton::clicked, this, [this] { ui::guarded(this, [this] { btnHTMLClick(); }); });
+    connect(btnIQ, &QToolButton::clicked, this, &TextPane::importRequested);
+    connect(pnColor, &ColourPalette::picked, this, [this](TColor colour) {
+        QTextCharFormat format;
+        format.setForeground(qcolor(colour));
+        mergeFormat(format);
+    });
+    connect(pnPT, &PositionPanel::chosen, this, &TextPane::setPosition);
+
+    showView(txtEdit);
+}
+
+void TextPane::buildFormatBar()
+{
+    pnEdit = ui::named(new QWidget(this), QStringLiteral("pnEdit"));
+    auto *bar = new QHBoxLayout(pnEdit);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(2);
+    cmbFonts = ui::named(new QFontComboBox(pnEdit), QStringLiteral("cmbFonts"));
+    cmbFonts->setEditable(false);
+    cmbFonts->setMinimumWidth(150);
+    cmbSize = ui::named(new QComboBox(pnEdit), QStringLiteral("cmbSize"));
+    cmbSize->setEditable(true);
+    cmbSize->setInsertPolicy(QComboBox::NoInsert);
+    cmbSize->setMinimumContentsLength(3);
+
+    auto styleButton = [this](const QString &name, const QString &caption, const QString &hint,
+                              void (QFont::*set)(bool)) {
+        auto *button = ui::named(new ui::SpeedButton(pnEdit), name);
+        button->setText(caption);
+        button->setToolTip(hint);
+        QFont font = button->font();
+        (font.*set)(true);
+        button->setFont(font);
+        button->setCheckable(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        return button;
+    };
+    btnB = styleButton(QStringLiteral("btnB"), QStringLiteral("Ж"), QStringLiteral("Полужирный"), &QFont::setBold);
+    btnI = styleButton(QStringLiteral("btnI"), QStringLiteral("К"), QStringLiteral("Курсив"), &QFont::setItalic);
+    btnU = styleButton(QStringLiteral("btnU"), QStringLiteral("Ч"), QStringLiteral("Подчёркнутый"), &QFont::setUnderline);
+    btnCF = speedButton(pnEdit, QStringLiteral("btnCF"), QStringLiteral("Цвет текста"),
+                        swatch(QColor(0xFF, 0x00, 0x00), QStringLiteral("A")));
+    btnFC = speedButton(pnEdit, QStringLiteral("btnFC"), QStringLiteral("Цвет фона"),
+                        swatch(QColor(0xFF, 0xFF, 0xCC), QStringLiteral("\u25A1")));
+    btnPos = speedButton(pnEdit, QStringLiteral("btnPos"), QStringLiteral("Расположение текста"));
+    btnPos->setIconSize(QSize(24, 24));
+    for (QWidget *w : std::initializer_list<QWidget *>{cmbFonts, cmbSize, btnB, btnI, btnU, btnCF, btnFC, btnPos})
+        bar->addWidget(w);
+    bar->addStretch();
+
+    connect(cmbFonts, &QComboBox::activated, this, [this] {
+        QTextCharFormat format;
+        format.setFontFamilies({cmbFonts->currentFont().family()});
+        mergeFormat(format);
+    });
+    connect(cmbSize, &QComboBox::textActivated, this, [this](const QString &text) {
+        bool ok = false;
+        const double size = text.toDouble(&ok);
+        if (!ok || size < 1 || size > 1638)
+            return;
+        QTextCharFormat format;
+        format.setFontPointSize(size);
+        mergeFormat(format);
+    });
+    connect(btnB, &QToolButton::clicked, this, [this](bool down) {
+        QTextCharFormat format;
+        format.setFontWeight(down ? QFont::Bold : QFont::Normal);
+        mergeFormat(format);
+    });
+    connect(btnI, &QToolButton::clicked, this, [this](bool down) {
+        QTextCharFormat format;
+        format.setFontItalic(down);
+        mergeFormat(format);
+    });
+    connect(btnU, &QToolButton::clicked, this, [this](bool down) {
+        QTextCharFormat format;
+        format.setFontUnderline(down);
+        mergeFormat(format);
+    });
+    connect(btnFC, &QToolButton::clicked, this, &TextPane::btnFCClick);
+    connect(btnCF, &QToolButton::clicked, this, &TextPane::btnCFClick);
+    connect(btnPos, &QToolButton::clicked, this, &TextPane::btnPosClick);
+}
+
+TextPane::Mode TextPane::mode() const
+{
+    if (btnView->isChecked())
+        return Mode::Preview;
+    return btnHTML->isChecked() ? Mode::Html : Mode::Edit;
+}
+
+void TextPane::setPosition(int index)
+{
+    const PagePosition &position = kPagePositions[std::size_t(index)];
+    m_horizontal = QString::fromLatin1(position.horizontal);
+    m_vertical = QString::fromLatin1(position.vertical);
+    pnPT->button(index)->setChecked(true);
+    btnPos->setIcon(pnPT->button(index)->icon());
+}
+
+void TextPane::setPageColor(TColor colour)
+{
+    m_pageColor = colour;
+    QPalette p = txtEdit->palette();
+    p.setColor(QPalette::Base, qcolor(colour));
+    txtEdit->setPalette(p);
+}
+
+QStringList TextPane::htmlLines() const
+{
+    if (txtVpr->document()->isEmpty())
+        return {};
+    return txtVpr->toPlainText().split(u'\n');
+}
+
+void TextPane::setHtmlLines(const QStringList &lines)
+{
+    txtVpr->setPlainText(lines.join(u'\n'));
+}
+
+void TextPane::clearTexts()
+{
+    txtVpr->clear();
+    txtEdit->clear();
+}
+
+bool TextPane::RichToHtml()
+{
+    QTextDocument *rich = txtEdit->document();
+    if (rich->blockCount() < 2 && rich->firstBlock().text().isEmpty())
+        return true;
+    txtVpr->clear();
+    setHtmlLines(pelmor::RTFtoHTML(*rich, m_horizontal, m_vertical, m_pageColor));
+    return true;
+}
+
+void TextPane::HtmlToRich()
+{
+    const QStringList lines = htmlLines();
+    if (lines.isEmpty() || !lines.first().contains(u"<HTML>"))
+        return;
+    txtEdit->clear();
+    if (lines.size() > 1)
+        if (const auto colour = pelmor::cnvColor(attributeValue(lines[1], QStringLiteral("BODY"), QStringLiteral("BGCOLOR"))))
+            setPageColor(*colour);
+    if (lines.size() > 4) {
+        const auto position = pagePosition(attributeValue(lines[4], QStringLiteral("TD"), QStringLiteral("ALIGN")),
+                                           attributeValue(lines[4], QStringLiteral("TD"), QStringLiteral("VALIGN")));
+        if (position)
+            setPosition(*position);
+    }
+    txtEdit->setCurrentCharFormat(QTextCharFormat());
+    pelmor::HTMLtoRTF(lines, *txtEdit->document());
+}
+
+void TextPane::showView(QWidget *view)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{txtVpr, txtEdit, VV})
+        w->setVisible(w == view);
+    const bool editing = view == txtEdit;
+    pnEdit->setVisible(editing);
+    pnView->setVisible(!editing);
+}
+
+void TextPane::showPreviewPage()
+{
+    textfile::writeLines(m_previewPage, htmlLines());
+    m_textChanged = false;
+    showView(VV);
+    VV->showPage(m_previewPage);
+}
+
+void TextPane::btnViewClick()
+{
+    btnView->setChecked(true);
+    btnEdit->setChecked(false);
+    btnHTML->setChecked(false);
+    showView(VV);
+    if (m_external) {
+        showPreviewPage();
+        return;
+    }
+    if (!m_textChanged)
+        return;
+    if (!RichToHtml()) {
+        btnEditClick();
+        emit conversionFailed();
+        return;
+    }
+    showPreviewPage();
+}
+
+void TextPane::btnEditClick()
+{
+    // A page from the word processor or an imported page is never made rich text: it is shown.
+    if (m_external) {
+        btnViewClick();
+        return;
+    }
+    btnView->setChecked(false);
+    btnEdit->setChecked(true);
+    btnHTML->setChecked(false);
+    HtmlToRich();
+    showView(txtEdit);
+}
+
+void TextPane::btnHTMLClick()
+{
+    btnView->setChecked(false);
+    btnEdit->setChecked(false);
+    btnHTML->setChecked(true);
+    if (m_textChanged && !m_external)
+        RichToHtml();
+    showView(txtVpr);
+    m_textChanged = false;
+}
+
+void TextPane::enterMode()
+{
+    if (m_external) {
+        btnViewClick();
+        return;
+    }
+    switch (mode()) {
+    case Mode::Preview:
+        btnViewClick();
+        break;
+    case Mode::Edit:
+        btnEditClick();
+        break;
+    case Mode::Html:
+        btnHTMLClick();
+        break;
+    }
+}
+
+void TextPane::showStartPage(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        VV->showPage(path);
+    else
+        VV->clear();
+}
+
+void TextPane::fillFormatBoxes()
+{
+    cmbFonts->setCurrentFont(QFont(kEditorFont));
+    cmbSize->clear();
+    for (const int size : fontSizes())
+        cmbSize->addItem(QString::number(size));
+    cmbSize->setCurrentText(QString::number(kEditorFontSize));
+}
+
+void TextPane::LLang(ui::Recaptioner &r)
+{
+    r.hint(btnIQ, QStringLiteral("Form1tbIQ"));
+}
+
+void TextPane::markChanged()
+{
+    m_textChanged = true;
+    m_unsaved = true;
+}
+
+void TextPane::followSelection()
+{
+    const QTextCharFormat format = txtEdit->currentCharFormat();
+    const QFont font = format.font();
+    const QSignalBlocker fonts(cmbFonts);
+    const QSignalBlocker size(cmbSize);
+    cmbFonts->setCurrentFont(format.hasProperty(QTextFormat::FontFamilies) ? font
+                                                                           : txtEdit->document()->defaultFont());
+    const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : txtEdit->document()->defaultFont().pointSizeF();
+    cmbSize->setCurrentText(QString::number(points));
+    btnB->setChecked(font.bold());
+    btnI->setChecked(font.italic());
+    btnU->setChecked(font.underline());
+}
+
+void TextPane::mergeFormat(const QTextCharFormat &format)
+{
+    txtEdit->mergeCurrentCharFormat(format);
+    txtEdit->setFocus();
+}
+
+void TextPane::btnFCClick()
+{
+    const QColor chosen = QColorDialog::getColor(qcolor(m_pageColor), this);
+    if (chosen.isValid())
+        setPageColor(config::rgb(chosen.red(), chosen.green(), chosen.blue()));
+}
+
+QPoint TextPane::popupPlace(const QWidget *button) const
+{
+    return pnEdit->mapToGlobal(QPoint(button->x(), button->geometry().bottom() + 1 + 2));
+}
+
+void TextPane::btnCFClick()
+{
+    pnPT->hide();
+    pnColor->move(popupPlace(btnCF));
+    pnColor->show();
+}
+
+void TextPane::btnPosClick()
+{
+    pnColor->hide();
+    pnPT->adjustSize();
+    pnPT->move(popupPlace(btnPos));
+    pnPT->show();
+}
+
+} // namespace editor
