@@ -128,7 +128,8 @@ void PupilProgram::resultNotStored(const QString &reason)
                                                 "сообщите учителю.")));
 }
 
-void PupilProgram::connectionEnded(bool resultDelivered)
+// Whether the result arrived is the delivery's to say: it also knows a result still waiting to be sent.
+void PupilProgram::connectionEnded(bool /*resultDelivered*/)
 {
     if (m_ended)
         return;

@@ -3,8 +3,11 @@
 #include "markup.h"
 
 #include "shared/ui/controls.h"
+#include "shared/ui/pagebrowser.h"
 
 #include <QButtonGroup>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,6 +32,20 @@ void MarkupHighlighter::highlightBlock(const QString &text)
     for (const MarkupSpan &span : markupSpans(text, from, &to))
         setFormat(int(span.start), int(span.length), span.kind == MarkupState::Tag ? tagColour : valueColour);
     setCurrentBlockState(int(to));
+}
+
+RichEdit::RichEdit(const QString &testsFolder, QWidget *parent)
+    : QTextEdit(parent), m_folder(testsFolder),
+      m_base(QUrl::fromLocalFile(QFileInfo(testsFolder).absoluteFilePath() + u'/'))
+{
+    document()->setBaseUrl(m_base);
+}
+
+QVariant RichEdit::loadResource(int type, const QUrl &name)
+{
+    // The folder is made while the editor runs; it is looked up at each use.
+    return ui::loadPageResource(type, name, m_base, QFileInfo(m_folder).canonicalFilePath(),
+                                ui::PageBrowser::kMaxResourceBytes);
 }
 
 ColourPalette::ColourPalette(QWidget *parent) : QFrame(parent, Qt::Popup)

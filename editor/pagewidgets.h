@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QSyntaxHighlighter>
+#include <QTextEdit>
 
 #include <optional>
 
@@ -25,6 +26,20 @@ public:
 
 protected:
     void highlightBlock(const QString &text) override;
+};
+
+// The rich-text editor. A text may name any file as a picture: only regular files of the tests folder
+// are shown, as in the page view.
+class RichEdit : public QTextEdit
+{
+    Q_OBJECT
+public:
+    RichEdit(const QString &testsFolder, QWidget *parent = nullptr);
+    QVariant loadResource(int type, const QUrl &name) override;
+
+private:
+    QString m_folder;
+    QUrl m_base;
 };
 
 // The text-colour palette: a pop-up below its button that closes when a colour is picked or the

@@ -94,14 +94,12 @@ TextPane::TextPane(const QString &previewPage, QWidget *parent) : QWidget(parent
     txtVpr->setFont(code);
     m_highlighter = new MarkupHighlighter(txtVpr->document());
 
-    txtEdit = ui::named(new QTextEdit(this), QStringLiteral("txtEdit"));
+    txtEdit = ui::named(new RichEdit(QFileInfo(previewPage).absolutePath(), this), QStringLiteral("txtEdit"));
     txtEdit->setLineWrapMode(QTextEdit::NoWrap);
     txtEdit->setAcceptRichText(true);
     QFont editorFont(kEditorFont);
     editorFont.setPointSize(kEditorFontSize);
     txtEdit->document()->setDefaultFont(editorFont);
-    // Pictures of a page shown as rich text resolve from the tests folder, as the preview's do.
-    txtEdit->document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(previewPage).absolutePath() + u'/'));
     setPageColor(m_pageColor);
 
     VV = ui::named(new ui::PageBrowser(this), QStringLiteral("VV"));

@@ -151,6 +151,13 @@ QString paragraphHtml(const QTextBlock &block, const QFont &documentFont)
     return html + QStringLiteral("</P>");
 }
 
+// The page is only read, never shown: it loads nothing its links name.
+class PageDocument : public QTextDocument
+{
+protected:
+    QVariant loadResource(int, const QUrl &) override { return QVariant::fromValue(QByteArray()); }
+};
+
 // The one-cell table that holds the page's text, when the text stands nowhere else.
 QTextTable *positionTable(const QTextDocument &page)
 {
@@ -193,7 +200,7 @@ QStringList RTFtoHTML(const QTextDocument &rich, const QString &horizontal, cons
 
 void HTMLtoRTF(const QStringList &html, QTextDocument &rich)
 {
-    QTextDocument page;
+    PageDocument page;
     page.setDefaultFont(rich.defaultFont());
     // A page as written here is read from its paragraphs alone: inside a table cell the reader would
     // take an empty first paragraph for two.

@@ -70,25 +70,31 @@ void PageBrowser::showHtml(const QString &html, const QString &folder)
     placeOnPage();
 }
 
-QVariant PageBrowser::loadResource(int type, const QUrl &name)
+QVariant loadPageResource(int type, const QUrl &name, const QUrl &base, const QString &folder, qint64 maxBytes)
 {
-    const QUrl url = name.isRelative() ? m_base.resolved(name) : name;
-    if (!url.isLocalFile() || m_folder.isEmpty())
-        return {};
+    // A null answer would make the document read the file itself: a refused resource is an empty one.
+    const QVariant refused = QVariant::fromValue(QByteArray());
+    const QUrl url = name.isRelative() ? base.resolved(name) : name;
+    if (!url.isLocalFile() || folder.isEmpty())
+        return refused;
     const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
-    if (!path.startsWith(m_folder + u'/'))
-        return {};
+    if (!path.startsWith(folder + u'/'))
+        return refused;
     struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size > kMaxResourceBytes)
-        return {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxBytes)
+        return refused;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.read(kMaxResourceBytes);
+        return refused;
+    const QByteArray bytes = file.read(maxBytes);
     if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource)
         return cp1251::decode(bytes);
     return bytes;
+}
+
+QVariant PageBrowser::loadResource(int type, const QUrl &name)
+{
+    return loadPageResource(type, name, m_base, m_folder, kMaxResourceBytes);
 }
 
 void PageBrowser::resizeEvent(QResizeEvent *event)

@@ -7,6 +7,12 @@
 
 namespace ui {
 
+// A resource a page names, under the rules of the page view: a regular file inside `folder` (canonical)
+// of at most maxBytes, pages and styles as CP1251 text, pictures as bytes. Anything else is answered
+// with empty bytes, never with nothing (the document would then read the file itself). Relative
+// names resolve against base.
+QVariant loadPageResource(int type, const QUrl &name, const QUrl &base, const QString &folder, qint64 maxBytes);
+
 class PageBrowser : public QTextBrowser
 {
     Q_OBJECT

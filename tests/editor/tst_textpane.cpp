@@ -56,6 +56,7 @@ private slots:
     void richTextIsTheMasterCopy();
     void pageWithoutHtmlLineIsNotConverted();
     void externalTextIsOnlyShown();
+    void richTextShowsOnlyPicturesOfTheTests();
     void toolsFollowTheSelection();
     void paletteColoursTheSelection();
     void codeViewIsColouredAtAnyLength();
@@ -192,6 +193,23 @@ void TstTextPane::externalTextIsOnlyShown()
     QCOMPARE(textfile::readLines(m_page), page);
     m_pane->btnHTML->click();
     QCOMPARE(m_pane->htmlLines(), page);
+}
+
+void TstTextPane::richTextShowsOnlyPicturesOfTheTests()
+{
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("Tests/temp.files"))));
+    textfile::writeBytes(m_dir->filePath(QStringLiteral("Tests/temp.files/f1.gif")), "GIF89a");
+    textfile::writeBytes(m_dir->filePath(QStringLiteral("outside.gif")), "secret");
+    m_pane->setHtmlLines({QStringLiteral("<HTML>"), QStringLiteral("<BODY>"),
+                          QStringLiteral("<IMG SRC=\"/dev/zero\"><IMG SRC=\"../outside.gif\"><IMG SRC=\"temp.files/f1.gif\">x")});
+    m_pane->btnEdit->click(); // returns: nothing endless is read
+    QCOMPARE(m_pane->txtEdit->toPlainText().right(1), QStringLiteral("x"));
+    const auto load = [&](const char *name) {
+        return m_pane->txtEdit->loadResource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(name)));
+    };
+    QCOMPARE(load("temp.files/f1.gif"), QVariant(QByteArray("GIF89a")));
+    QCOMPARE(load("../outside.gif"), QVariant(QByteArray()));
+    QCOMPARE(load("/dev/zero"), QVariant(QByteArray()));
 }
 
 void TstTextPane::toolsFollowTheSelection()

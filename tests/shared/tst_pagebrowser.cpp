@@ -43,19 +43,19 @@ void TstPageBrowser::resources_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<int>("type");
-    QTest::addColumn<QVariant>("expected"); // null: nothing loaded
+    QTest::addColumn<QVariant>("expected"); // empty bytes: refused
     const int image = QTextDocument::ImageResource;
     QTest::newRow("picture of the test") << QStringLiteral("Т(1).files/pic.gif") << image << QVariant(QByteArray("GIF89a"));
     QTest::newRow("the page, as CP1251 text")
         << QStringLiteral("temp.htm") << int(QTextDocument::HtmlResource) << QVariant(QStringLiteral("<P>Вопрос</P>"));
-    QTest::newRow("a device") << QStringLiteral("/dev/zero") << image << QVariant();
-    QTest::newRow("a device as a file URL") << QStringLiteral("file:///dev/urandom") << image << QVariant();
-    QTest::newRow("a pipe that never ends") << QStringLiteral("pipe.gif") << image << QVariant();
-    QTest::newRow("a folder up") << QStringLiteral("../outside.gif") << image << QVariant();
-    QTest::newRow("a link pointing out") << QStringLiteral("link.gif") << image << QVariant();
-    QTest::newRow("a file elsewhere") << QStringLiteral("/etc/passwd") << image << QVariant();
-    QTest::newRow("the network") << QStringLiteral("http://127.0.0.1:1/x.gif") << image << QVariant();
-    QTest::newRow("missing") << QStringLiteral("Т(1).files/none.gif") << image << QVariant();
+    QTest::newRow("a device") << QStringLiteral("/dev/zero") << image << QVariant(QByteArray());
+    QTest::newRow("a device as a file URL") << QStringLiteral("file:///dev/urandom") << image << QVariant(QByteArray());
+    QTest::newRow("a pipe that never ends") << QStringLiteral("pipe.gif") << image << QVariant(QByteArray());
+    QTest::newRow("a folder up") << QStringLiteral("../outside.gif") << image << QVariant(QByteArray());
+    QTest::newRow("a link pointing out") << QStringLiteral("link.gif") << image << QVariant(QByteArray());
+    QTest::newRow("a file elsewhere") << QStringLiteral("/etc/passwd") << image << QVariant(QByteArray());
+    QTest::newRow("the network") << QStringLiteral("http://127.0.0.1:1/x.gif") << image << QVariant(QByteArray());
+    QTest::newRow("missing") << QStringLiteral("Т(1).files/none.gif") << image << QVariant(QByteArray());
 }
 
 void TstPageBrowser::resources()
@@ -70,11 +70,27 @@ void TstPageBrowser::resources()
 
 void TstPageBrowser::hostilePageShowsWithoutItsResources()
 {
+    // A real picture outside the folder: had the view read it, the document would hold it.
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(m_dir.filePath(QStringLiteral("outside.png"))));
     const QString page = m_tests + QStringLiteral("/hostile.htm");
-    textfile::writeBytes(page, "<P>x</P><IMG src=\"/dev/zero\"><IMG src=\"pipe.gif\"><IMG src=\"../outside.gif\">");
+    textfile::writeBytes(page, "<P>x</P><IMG src=\"/dev/zero\"><IMG src=\"pipe.gif\"><IMG src=\"../outside.png\">"
+                               "<IMG src=\"" + QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("outside.png"))).toEncoded() +
+                               "\">");
     PageBrowser browser;
-    browser.showPage(page);
+    browser.resize(300, 200);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    browser.showPage(page); // laid out and painted: every picture is asked for
+    QCoreApplication::processEvents();
+    browser.grab();
     QCOMPARE(browser.toPlainText().left(1), QStringLiteral("x"));
+    for (const QString &link : {QStringLiteral("../outside.png"), QStringLiteral("/dev/zero"),
+                                QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("outside.png"))).toString()}) {
+        const QVariant held = browser.document()->resource(QTextDocument::ImageResource, QUrl(link));
+        QVERIFY2(held.toByteArray().isEmpty() && held.value<QImage>().isNull(), qPrintable(link));
+    }
 }
 
 void TstPageBrowser::fullPageCellIsPlaced_data()

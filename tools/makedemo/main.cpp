@@ -1,5 +1,6 @@
 // Writes the demo library into a root: three small tests covering every kind of answer, their
 // pictures and the library index, stored the way the editor stores them.
+#include "pelmor/pelmor.h"
 #include "shared/testfile.h"
 #include "shared/ttest.h"
 #include "shared/usererror.h"
@@ -8,6 +9,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextStream>
 
 #include <cstdio>
@@ -27,20 +30,37 @@ struct Question
     QString expected;
     bool keyWords = false;
     bool caseMatters = false;
+    // Where the editor's text tools put a text without a picture on its page.
+    QString horizontal = QStringLiteral("LEFT");
+    QString vertical = QStringLiteral("TOP");
+    TColor pageColor = config::rgb(0xFF, 0xFF, 0xFF);
 };
 
+// A text alone is written in the editor's rich-text editor; a page with a picture comes from outside
+// (an imported page), as the editor would mark it.
 QStringList page(const QString &stem, const Question &q)
 {
-    QStringList html{QStringLiteral("<HTML>"),
-                     QStringLiteral("<HEAD>"),
-                     QStringLiteral("<META http-equiv=Content-Type content=\"text/html; charset=windows-1251\">"),
-                     QStringLiteral("</HEAD>"),
-                     QStringLiteral("<BODY>"),
-                     QStringLiteral("<P><FONT face=Arial size=4>%1</FONT></P>").arg(q.text.toHtmlEscaped())};
-    if (!q.picture.isEmpty())
-        html << QStringLiteral("<P><IMG src=\"%1\"></P>").arg(testfile::resourceFolderName(stem) + u'/' + q.picture);
-    html << QStringLiteral("</BODY>") << QStringLiteral("</HTML>");
-    return html;
+    if (q.picture.isEmpty()) {
+        QTextDocument rich;
+        QFont font(QStringLiteral("Times New Roman"));
+        font.setPointSize(12);
+        rich.setDefaultFont(font);
+        QTextCharFormat format;
+        format.setFontFamilies({QStringLiteral("Arial")});
+        format.setFontPointSize(14);
+        format.setForeground(QColor(0x00, 0x00, 0x80));
+        QTextCursor(&rich).insertText(q.text, format);
+        return pelmor::RTFtoHTML(rich, q.horizontal, q.vertical, q.pageColor);
+    }
+    return {QStringLiteral("<HTML>"),
+            QStringLiteral("<HEAD>"),
+            QStringLiteral("<META http-equiv=Content-Type content=\"text/html; charset=windows-1251\">"),
+            QStringLiteral("</HEAD>"),
+            QStringLiteral("<BODY>"),
+            QStringLiteral("<P><FONT face=Arial size=4>%1</FONT></P>").arg(q.text.toHtmlEscaped()),
+            QStringLiteral("<P><IMG src=\"%1\"></P>").arg(testfile::resourceFolderName(stem) + u'/' + q.picture),
+            QStringLiteral("</BODY>"),
+            QStringLiteral("</HTML>")};
 }
 
 // Stores question n as the editor does: the old section goes, then the text and the keys in order.
@@ -67,7 +87,7 @@ void store(TTest &t, const QString &stem, int n, const Question &q)
         t.WriteKey(s, QStringLiteral("Maska"), q.keyWords ? QStringLiteral("true") : QStringLiteral("false"));
         t.WriteKey(s, QStringLiteral("Registr"), q.caseMatters ? QStringLiteral("true") : QStringLiteral("false"));
     }
-    t.WriteKey(s, QStringLiteral("TEdt"), QStringLiteral("0"));
+    t.WriteKey(s, QStringLiteral("TEdt"), q.picture.isEmpty() ? QStringLiteral("0") : QStringLiteral("-1"));
 }
 
 void writeTest(const QString &tests, const testfile::TestName &name, const QList<Question> &questions,
@@ -187,6 +207,9 @@ void makeDemo(const QString &root)
     g2.kind = 3;
     g2.expected = QStringLiteral("БАЙКАЛ");
     g2.keyWords = true;
+    g2.horizontal = QStringLiteral("CENTER");
+    g2.vertical = QStringLiteral("CENTER");
+    g2.pageColor = config::rgb(0xE8, 0xF4, 0xFF);
     writeTest(tests, geography, {g1, g2});
     savePicture(QDir(tests).filePath(testfile::resourceFolderName(testfile::makeStem(geography))),
                 QStringLiteral("globe.png"), globe());
