@@ -14,9 +14,11 @@ namespace {
 
 QString page(int lines)
 {
-    QStringList out{QStringLiteral("<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\"></HEAD>")};
+    QStringList out{QStringLiteral(
+        "<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\"></HEAD>")};
     for (int i = 1; i < lines; ++i)
-        out << QStringLiteral("<P STYLE=\"margin-top:0; margin-bottom:0; white-space:pre-wrap\"><SPAN STYLE=\"font-family:'Arial'; "
+        out << QStringLiteral("<P STYLE=\"margin-top:0; margin-bottom:0; white-space:pre-wrap\"><SPAN "
+                              "STYLE=\"font-family:'Arial'; "
                               "font-size:14pt; color:#000080\">Строка %1 вопроса &amp; ответа</SPAN></P>")
                    .arg(i);
     return out.join(u'\n');

@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velorium"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Редактор тестов"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Velorium"));
 
     editor::TViewForm splash;
     splash.show();

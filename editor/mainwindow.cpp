@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -23,14 +24,6 @@
 namespace editor {
 
 namespace {
-
-ui::MenuItem *menuItem(QObject *owner, const QString &name, const QString &caption, const QKeySequence &shortcut = {})
-{
-    auto *item = ui::named(new ui::MenuItem(caption, owner), name);
-    if (!shortcut.isEmpty())
-        item->setShortcut(shortcut);
-    return item;
-}
 
 QString builtInCaption()
 {
@@ -46,6 +39,10 @@ TForm1::TForm1(const EditorPaths &paths, QWidget *parent)
     setWindowTitle(builtInCaption());
     setMinimumSize(kMinimumSize);
     resize(kMinimumSize.width() + 114, kMinimumSize.height() + 57);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        move(available.center().x() - width() / 2, std::max(available.top(), available.center().y() - height() / 2));
+    }
 
     // The resource folder of a test not yet saved starts empty.
     ui::guarded(this, [&] {
@@ -80,7 +77,8 @@ TForm1::TForm1(const EditorPaths &paths, QWidget *parent)
     buildToolBar();
     connect(m_text, &TextPane::importRequested, this, &TForm1::tbIQClick);
     connect(m_text, &TextPane::conversionFailed, this, [this] {
-        ui::error(this, LangText(QStringLiteral("error")) + QStringLiteral("№201\r\n") + LangText(QStringLiteral("error201")));
+        ui::error(this, LangText(QStringLiteral("error")) + QStringLiteral("№201\r\n") +
+                            LangText(QStringLiteral("error201")));
     });
 }
 
@@ -89,11 +87,11 @@ TForm1::~TForm1() = default;
 void TForm1::buildMenus()
 {
     auto *help = new QMenu(this);
-    auto *mnuHelpTop = menuItem(this, QStringLiteral("N5"), QStringLiteral("Справка"));
+    auto *mnuHelpTop = ui::menuItem(this, QStringLiteral("N5"), QStringLiteral("Справка"));
     mnuHelpTop->setMenu(help);
     menuBar()->addAction(mnuHelpTop);
-    mnuHelp = menuItem(this, QStringLiteral("mnuHelp"), QStringLiteral("Справка"), QKeySequence(Qt::Key_F1));
-    mnuAbout = menuItem(this, QStringLiteral("mnuAbout"), QStringLiteral("О программе"));
+    mnuHelp = ui::menuItem(this, QStringLiteral("mnuHelp"), QStringLiteral("Справка"), QKeySequence(Qt::Key_F1));
+    mnuAbout = ui::menuItem(this, QStringLiteral("mnuAbout"), QStringLiteral("О программе"));
     help->addAction(mnuHelp);
     help->addAction(mnuAbout);
     connect(mnuHelp, &QAction::triggered, this, [this] { ui::showHelp(m_paths.root, 2); });
@@ -118,7 +116,8 @@ void TForm1::buildToolBar()
     tbIQ = tool(QStringLiteral("tbIQ"), m_text->btnIQ->icon(), QStringLiteral("Импорт вопроса"));
     bar->addSeparator();
     tbHelp = tool(QStringLiteral("tbHelp"), style()->standardIcon(QStyle::SP_DialogHelpButton), mnuHelp->text());
-    tbAbout = tool(QStringLiteral("tbAbout"), style()->standardIcon(QStyle::SP_MessageBoxInformation), mnuAbout->text());
+    tbAbout =
+        tool(QStringLiteral("tbAbout"), style()->standardIcon(QStyle::SP_MessageBoxInformation), mnuAbout->text());
     connect(tbIQ, &QToolButton::clicked, this, &TForm1::tbIQClick);
     connect(tbHelp, &QToolButton::clicked, mnuHelp, &QAction::trigger);
     connect(tbAbout, &QToolButton::clicked, mnuAbout, &QAction::trigger);
@@ -163,7 +162,8 @@ void TForm1::resizeEvent(QResizeEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    ui::guarded(this, [&] { removeFolder(QDir(m_paths.testsFolder()).filePath(QString::fromUtf16(kUnsavedResourceFolder))); });
+    ui::guarded(
+        this, [&] { removeFolder(QDir(m_paths.testsFolder()).filePath(QString::fromUtf16(kUnsavedResourceFolder))); });
     event->accept();
 }
 
@@ -220,7 +220,8 @@ void TForm1::ImportHtml(const QString &page)
     });
     if (!imported.missing.isEmpty())
         ui::information(this, {},
-                        LangText(QStringLiteral("msgNoPictures"), QStringLiteral("Не найдены файлы, на которые ссылается страница:")) +
+                        LangText(QStringLiteral("msgNoPictures"),
+                                 QStringLiteral("Не найдены файлы, на которые ссылается страница:")) +
                             QStringLiteral("\n") + imported.missing.join(u'\n'));
 }
 

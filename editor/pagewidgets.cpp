@@ -3,6 +3,7 @@
 #include "markup.h"
 
 #include "shared/ui/controls.h"
+#include "shared/ui/drawplayer.h"
 #include "shared/ui/pagebrowser.h"
 
 #include <QButtonGroup>
@@ -13,15 +14,6 @@
 #include <QPainter>
 
 namespace editor {
-
-namespace {
-
-QColor qcolor(TColor c)
-{
-    return QColor(config::red(c), config::green(c), config::blue(c));
-}
-
-} // namespace
 
 void MarkupHighlighter::highlightBlock(const QString &text)
 {
@@ -58,20 +50,20 @@ ColourPalette::ColourPalette(QWidget *parent) : QFrame(parent, Qt::Popup)
 void ColourPalette::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), qcolor(palette::kBackground));
-    p.setPen(qcolor(palette::kFrame));
+    p.fillRect(rect(), draw::toQColor(palette::kBackground));
+    p.setPen(draw::toQColor(palette::kFrame));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     if (m_hover) {
         const QRect cell = palette::cell(m_hover->first, m_hover->second);
-        p.fillRect(cell, qcolor(palette::kHoverFill));
-        p.setPen(qcolor(palette::kHoverFrame));
+        p.fillRect(cell, draw::toQColor(palette::kHoverFill));
+        p.setPen(draw::toQColor(palette::kHoverFrame));
         p.drawRect(cell.adjusted(0, 0, -1, -1));
     }
     for (int row = 1; row <= palette::kRows; ++row)
         for (int column = 1; column <= palette::kColumns; ++column) {
             const QRect square = palette::square(row, column);
-            p.fillRect(square, qcolor(palette::colour(row, column)));
-            p.setPen(qcolor(palette::kSquareFrame));
+            p.fillRect(square, draw::toQColor(palette::colour(row, column)));
+            p.setPen(draw::toQColor(palette::kSquareFrame));
             p.drawRect(square.adjusted(0, 0, -1, -1));
         }
 }

@@ -15,9 +15,9 @@ struct EditorPaths
     // current folder.
     static EditorPaths forProgramFolder(const QString &programFolder);
 
-    QString testsFolder() const;  // <root>/Tests
-    QString previewPage() const;  // <root>/Tests/temp.htm: beside the resource folders, so links resolve
-    QString startPage() const;    // <program folder>/temp.htm
+    QString testsFolder() const; // <root>/Tests
+    QString previewPage() const; // <root>/Tests/temp.htm: beside the resource folders, so links resolve
+    QString startPage() const;   // <program folder>/temp.htm
     QString helpRoot() const { return root; }
 };
 

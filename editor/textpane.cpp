@@ -7,6 +7,7 @@
 #include "shared/textfile.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/dialogs.h"
+#include "shared/ui/drawplayer.h"
 #include "shared/ui/llang.h"
 #include "shared/ui/pagebrowser.h"
 
@@ -64,11 +65,6 @@ ui::SpeedButton *speedButton(QWidget *parent, const QString &name, const QString
     button->setIcon(icon);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     return button;
-}
-
-QColor qcolor(TColor c)
-{
-    return QColor(config::red(c), config::green(c), config::blue(c));
 }
 
 } // namespace
@@ -161,7 +157,7 @@ TextPane::TextPane(const QString &previewPage, QWidget *parent) : QWidget(parent
     connect(btnIQ, &QToolButton::clicked, this, &TextPane::importRequested);
     connect(pnColor, &ColourPalette::picked, this, [this](TColor colour) {
         QTextCharFormat format;
-        format.setForeground(qcolor(colour));
+        format.setForeground(draw::toQColor(colour));
         mergeFormat(format);
     });
     connect(pnPT, &PositionPanel::chosen, this, &TextPane::setPosition);
@@ -197,7 +193,8 @@ void TextPane::buildFormatBar()
     };
     btnB = styleButton(QStringLiteral("btnB"), QStringLiteral("Ж"), QStringLiteral("Полужирный"), &QFont::setBold);
     btnI = styleButton(QStringLiteral("btnI"), QStringLiteral("К"), QStringLiteral("Курсив"), &QFont::setItalic);
-    btnU = styleButton(QStringLiteral("btnU"), QStringLiteral("Ч"), QStringLiteral("Подчёркнутый"), &QFont::setUnderline);
+    btnU =
+        styleButton(QStringLiteral("btnU"), QStringLiteral("Ч"), QStringLiteral("Подчёркнутый"), &QFont::setUnderline);
     btnCF = speedButton(pnEdit, QStringLiteral("btnCF"), QStringLiteral("Цвет текста"),
                         swatch(QColor(0xFF, 0x00, 0x00), QStringLiteral("A")));
     btnFC = speedButton(pnEdit, QStringLiteral("btnFC"), QStringLiteral("Цвет фона"),
@@ -262,7 +259,7 @@ void TextPane::setPageColor(TColor colour)
 {
     m_pageColor = colour;
     QPalette p = txtEdit->palette();
-    p.setColor(QPalette::Base, qcolor(colour));
+    p.setColor(QPalette::Base, draw::toQColor(colour));
     txtEdit->setPalette(p);
 }
 
@@ -301,7 +298,8 @@ void TextPane::HtmlToRich()
         return;
     txtEdit->clear();
     if (lines.size() > 1)
-        if (const auto colour = pelmor::cnvColor(attributeValue(lines[1], QStringLiteral("BODY"), QStringLiteral("BGCOLOR"))))
+        if (const auto colour =
+                pelmor::cnvColor(attributeValue(lines[1], QStringLiteral("BODY"), QStringLiteral("BGCOLOR"))))
             setPageColor(*colour);
     if (lines.size() > 4) {
         const auto position = pagePosition(attributeValue(lines[4], QStringLiteral("TD"), QStringLiteral("ALIGN")),
@@ -428,8 +426,7 @@ void TextPane::followSelection()
     const QFont font = format.font();
     const QSignalBlocker fonts(cmbFonts);
     const QSignalBlocker size(cmbSize);
-    cmbFonts->setCurrentFont(format.hasProperty(QTextFormat::FontFamilies) ? font
-                                                                           : txtEdit->document()->defaultFont());
+    cmbFonts->setCurrentFont(format.hasProperty(QTextFormat::FontFamilies) ? font : txtEdit->document()->defaultFont());
     const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : txtEdit->document()->defaultFont().pointSizeF();
     cmbSize->setCurrentText(QString::number(points));
     btnB->setChecked(font.bold());
@@ -445,9 +442,9 @@ void TextPane::mergeFormat(const QTextCharFormat &format)
 
 void TextPane::btnFCClick()
 {
-    const QColor chosen = QColorDialog::getColor(qcolor(m_pageColor), this);
+    const QColor chosen = QColorDialog::getColor(draw::toQColor(m_pageColor), this);
     if (chosen.isValid())
-        setPageColor(config::rgb(chosen.red(), chosen.green(), chosen.blue()));
+        setPageColor(draw::fromQColor(chosen));
 }
 
 QPoint TextPane::popupPlace(const QWidget *button) const

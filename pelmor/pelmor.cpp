@@ -178,11 +178,12 @@ QTextTable *positionTable(const QTextDocument &page)
 QStringList RTFtoHTML(const QTextDocument &rich, const QString &horizontal, const QString &vertical, TColor pageColor)
 {
     const QString valign = verticalOf(vertical);
-    const QString cssAlign = valign == u"TOP" ? QStringLiteral("top")
+    const QString cssAlign = valign == u"TOP"      ? QStringLiteral("top")
                              : valign == u"BOTTOM" ? QStringLiteral("bottom")
                                                    : QStringLiteral("middle");
     QStringList lines{
-        QStringLiteral("<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\"></HEAD>"),
+        QStringLiteral(
+            "<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\"></HEAD>"),
         QStringLiteral("<BODY BGCOLOR=\"%1\">")
             .arg(hexColor(QColor(config::red(pageColor), config::green(pageColor), config::blue(pageColor)))),
         // A table of the window's whole height places the text; browsers without a document type honour it.
@@ -193,8 +194,8 @@ QStringList RTFtoHTML(const QTextDocument &rich, const QString &horizontal, cons
     const QFont documentFont = rich.defaultFont();
     for (QTextBlock block = rich.begin(); block.isValid(); block = block.next())
         lines << paragraphHtml(block, documentFont);
-    lines << QStringLiteral("</TD>") << QStringLiteral("</TR>") << QStringLiteral("</TABLE>") << QStringLiteral("</BODY>")
-          << QStringLiteral("</HTML>");
+    lines << QStringLiteral("</TD>") << QStringLiteral("</TR>") << QStringLiteral("</TABLE>")
+          << QStringLiteral("</BODY>") << QStringLiteral("</HTML>");
     return lines;
 }
 

@@ -83,14 +83,6 @@ QString beginText()
     return LangText(QStringLiteral("Form1lblBegin"), QStringLiteral("Тестирование выполнено на"));
 }
 
-ui::MenuItem *menuItem(QObject *owner, const QString &name, const QString &caption, const QKeySequence &shortcut = {})
-{
-    auto *item = ui::named(new ui::MenuItem(caption, owner), name);
-    if (!shortcut.isEmpty())
-        item->setShortcut(shortcut);
-    return item;
-}
-
 } // namespace
 
 TForm1::TForm1(const QString &root, QWidget *parent)
@@ -171,8 +163,8 @@ void TForm1::buildCentre()
     lstMon->header()->setStretchLastSection(true);
 
     popMon = new QMenu(this);
-    popMon->addAction(menuItem(this, QStringLiteral("mnuClAll"), QStringLiteral("Очистить список")));
-    popMon->addAction(menuItem(this, QStringLiteral("mnuClUs"), QStringLiteral("Удалить выделенного ученика")));
+    popMon->addAction(ui::menuItem(this, QStringLiteral("mnuClAll"), QStringLiteral("Очистить список")));
+    popMon->addAction(ui::menuItem(this, QStringLiteral("mnuClUs"), QStringLiteral("Удалить выделенного ученика")));
     connect(findChild<QAction *>(QStringLiteral("mnuClAll")), &QAction::triggered, this, &TForm1::btnclearClick);
     connect(findChild<QAction *>(QStringLiteral("mnuClUs")), &QAction::triggered, this, &TForm1::mnuClUsClick);
     connect(lstMon, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -278,7 +270,7 @@ void TForm1::buildMenus()
 {
     auto addMenu = [this](const QString &name, const QString &caption) {
         auto *menu = new QMenu(this);
-        auto *item = menuItem(this, name, caption);
+        auto *item = ui::menuItem(this, name, caption);
         item->setMenu(menu);
         menuBar()->addAction(item);
         return menu;
@@ -286,12 +278,12 @@ void TForm1::buildMenus()
 
     QMenu *file = addMenu(QStringLiteral("mnuFile"), QStringLiteral("Файл"));
     auto *mnuLT =
-        menuItem(this, QStringLiteral("mnuLT"), QStringLiteral("Загрузить ..."), QKeySequence(Qt::CTRL | Qt::Key_L));
+        ui::menuItem(this, QStringLiteral("mnuLT"), QStringLiteral("Загрузить ..."), QKeySequence(Qt::CTRL | Qt::Key_L));
     auto *mnuET =
-        menuItem(this, QStringLiteral("mnuET"), QStringLiteral("Редактор тестов"), QKeySequence(Qt::CTRL | Qt::Key_E));
+        ui::menuItem(this, QStringLiteral("mnuET"), QStringLiteral("Редактор тестов"), QKeySequence(Qt::CTRL | Qt::Key_E));
     auto *mnuDB =
-        menuItem(this, QStringLiteral("mnuDB"), QStringLiteral("База данных"), QKeySequence(Qt::CTRL | Qt::Key_B));
-    auto *mnuExit = menuItem(this, QStringLiteral("mnuExit"), QStringLiteral("Выход"));
+        ui::menuItem(this, QStringLiteral("mnuDB"), QStringLiteral("База данных"), QKeySequence(Qt::CTRL | Qt::Key_B));
+    auto *mnuExit = ui::menuItem(this, QStringLiteral("mnuExit"), QStringLiteral("Выход"));
     file->addAction(mnuLT);
     file->addSeparator();
     file->addAction(mnuET);
@@ -304,8 +296,8 @@ void TForm1::buildMenus()
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
 
     QMenu *view = addMenu(QStringLiteral("mnuView"), QStringLiteral("Вид"));
-    mnuLog = menuItem(this, QStringLiteral("mnuLog"), QStringLiteral("Лог событий"));
-    mnuLLT = menuItem(this, QStringLiteral("mnuLLT"), QStringLiteral("Список загруженных тестов"));
+    mnuLog = ui::menuItem(this, QStringLiteral("mnuLog"), QStringLiteral("Лог событий"));
+    mnuLLT = ui::menuItem(this, QStringLiteral("mnuLLT"), QStringLiteral("Список загруженных тестов"));
     mnuLog->setCheckable(true);
     mnuLLT->setCheckable(true);
     view->addAction(mnuLog);
@@ -315,21 +307,21 @@ void TForm1::buildMenus()
 
     QMenu *service = addMenu(QStringLiteral("mnuService"), QStringLiteral("Сервис"));
     mnuLangMenu = new QMenu(this);
-    auto *mnuLang = menuItem(this, QStringLiteral("mnuLang"), QStringLiteral("Язык"));
+    auto *mnuLang = ui::menuItem(this, QStringLiteral("mnuLang"), QStringLiteral("Язык"));
     mnuLang->setMenu(mnuLangMenu);
     service->addAction(mnuLang);
     auto *mnuParam =
-        menuItem(this, QStringLiteral("mnuParam"), QStringLiteral("Настройки"), QKeySequence(Qt::CTRL | Qt::Key_N));
+        ui::menuItem(this, QStringLiteral("mnuParam"), QStringLiteral("Настройки"), QKeySequence(Qt::CTRL | Qt::Key_N));
     service->addAction(mnuParam);
     connect(mnuParam, &QAction::triggered, this, &TForm1::mnuParamClick);
-    auto *mnuupd = menuItem(this, QStringLiteral("mnuupd"), QStringLiteral("Проверить обновление"));
+    auto *mnuupd = ui::menuItem(this, QStringLiteral("mnuupd"), QStringLiteral("Проверить обновление"));
     service->addAction(mnuupd);
     auto *frmUpd = new TfrmUpd(m_root, this);
     connect(mnuupd, &QAction::triggered, frmUpd, &QDialog::open);
 
     QMenu *help = addMenu(QStringLiteral("mnuQuestion"), QStringLiteral("Помощь"));
-    auto *mnuHelp = menuItem(this, QStringLiteral("mnuHelp"), QStringLiteral("Справка"), QKeySequence(Qt::Key_F1));
-    auto *mnuAbout = menuItem(this, QStringLiteral("mnuAbout"), QStringLiteral("О программе"));
+    auto *mnuHelp = ui::menuItem(this, QStringLiteral("mnuHelp"), QStringLiteral("Справка"), QKeySequence(Qt::Key_F1));
+    auto *mnuAbout = ui::menuItem(this, QStringLiteral("mnuAbout"), QStringLiteral("О программе"));
     help->addAction(mnuHelp);
     help->addAction(mnuAbout);
     connect(mnuHelp, &QAction::triggered, this, &TForm1::mnuHelpClick);

@@ -11,6 +11,14 @@ SpeedButton::SpeedButton(QWidget *parent) : QToolButton(parent)
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
+MenuItem *menuItem(QObject *owner, const QString &name, const QString &caption, const QKeySequence &shortcut)
+{
+    auto *item = named(new MenuItem(caption, owner), name);
+    if (!shortcut.isEmpty())
+        item->setShortcut(shortcut);
+    return item;
+}
+
 LabeledEdit::LabeledEdit(QWidget *parent) : QWidget(parent), m_label(new QLabel(this)), m_edit(new QLineEdit(this))
 {
     auto *layout = new QVBoxLayout(this);

@@ -67,6 +67,9 @@ public:
     using QAction::QAction;
 };
 
+// A menu item found by its name, with its short-cut key when it has one.
+MenuItem *menuItem(QObject *owner, const QString &name, const QString &caption, const QKeySequence &shortcut = {});
+
 class GroupBox : public QGroupBox
 {
     Q_OBJECT

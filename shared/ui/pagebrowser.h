@@ -39,8 +39,8 @@ private:
     // rich-text layout has no table of the window's height.
     void placeOnPage();
 
-    QString m_folder; // canonical
-    QUrl m_base;      // what relative links resolve against
+    QString m_folder;       // canonical
+    QUrl m_base;            // what relative links resolve against
     qreal m_topMargin = -1; // the page's own top margin, while it is moved down
 };
 

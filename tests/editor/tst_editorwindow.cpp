@@ -15,8 +15,8 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
-using editor::TForm1;
 using editor::TextPane;
+using editor::TForm1;
 
 namespace {
 
@@ -104,14 +104,16 @@ void TstEditorWindow::importedPageBecomesAnExternalQuestion()
     TextPane *text = form->text();
     ui::scripted::fileNext(pages + QStringLiteral("/first/page.htm"));
     form->tbIQ->click();
-    QCOMPARE(text->htmlLines(), (QStringList{QStringLiteral("<HTML>"),
-                                             QStringLiteral("<BODY><IMG src=\"temp.files/pic.gif\"><IMG SRC=\"gone.png\"></BODY>"),
-                                             QStringLiteral("</HTML>")}));
+    QCOMPARE(text->htmlLines(),
+             (QStringList{QStringLiteral("<HTML>"),
+                          QStringLiteral("<BODY><IMG src=\"temp.files/pic.gif\"><IMG SRC=\"gone.png\"></BODY>"),
+                          QStringLiteral("</HTML>")}));
     QVERIFY(text->external());
     QCOMPARE(text->mode(), TextPane::Mode::Preview);
     QVERIFY(text->VV->isVisible());
     QVERIFY(!form->pnPrss->isVisible());
-    QCOMPARE(textfile::readBytes(m_dir->filePath(QStringLiteral("Tests/temp.files/pic.gif"))), QByteArray("first picture"));
+    QCOMPARE(textfile::readBytes(m_dir->filePath(QStringLiteral("Tests/temp.files/pic.gif"))),
+             QByteArray("first picture"));
     // The teacher learns which picture stayed behind; the import went on.
     QCOMPARE(ui::scripted::shown().size(), 1);
     QVERIFY(ui::scripted::shown().first().contains(QStringLiteral("gone.png")));
@@ -122,10 +124,13 @@ void TstEditorWindow::importedPageBecomesAnExternalQuestion()
     QVERIFY(ui::scripted::shown().isEmpty()); // nothing chosen, nothing happens
     ui::scripted::fileNext(pages + QStringLiteral("/second/page.html"));
     text->btnIQ->click();
-    QCOMPARE(text->htmlLines(), QStringList{QStringLiteral("<HTML><BODY><IMG src=\"temp.files/f0.gif\"></BODY></HTML>")});
+    QCOMPARE(text->htmlLines(),
+             QStringList{QStringLiteral("<HTML><BODY><IMG src=\"temp.files/f0.gif\"></BODY></HTML>")});
     QCOMPARE(form->resourceCounter(), 1);
-    QCOMPARE(textfile::readBytes(m_dir->filePath(QStringLiteral("Tests/temp.files/f0.gif"))), QByteArray("second picture"));
-    QCOMPARE(textfile::readBytes(m_dir->filePath(QStringLiteral("Tests/temp.files/pic.gif"))), QByteArray("first picture"));
+    QCOMPARE(textfile::readBytes(m_dir->filePath(QStringLiteral("Tests/temp.files/f0.gif"))),
+             QByteArray("second picture"));
+    QCOMPARE(textfile::readBytes(m_dir->filePath(QStringLiteral("Tests/temp.files/pic.gif"))),
+             QByteArray("first picture"));
     QVERIFY(ui::scripted::shown().isEmpty());
 
     // A page that cannot be read is an error box, and the question keeps its text.

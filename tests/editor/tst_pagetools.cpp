@@ -71,16 +71,16 @@ void TstPageTools::colouring_data()
     const auto quoted = MarkupState::Quoted;
     QTest::newRow("text only") << QStringLiteral("plain") << MarkupState::Text << Spans{} << MarkupState::Text;
     QTest::newRow("tag with a value, quotes in the tag's colour")
-        << QStringLiteral("a<TD X=\"1\">b") << MarkupState::Text
-        << Spans{{1, 7, tag}, {8, 1, quoted}, {9, 2, tag}} << MarkupState::Text;
+        << QStringLiteral("a<TD X=\"1\">b") << MarkupState::Text << Spans{{1, 7, tag}, {8, 1, quoted}, {9, 2, tag}}
+        << MarkupState::Text;
     QTest::newRow("braces are tags too") << QStringLiteral("{x}y") << MarkupState::Text << Spans{{0, 3, tag}}
                                          << MarkupState::Text;
-    QTest::newRow("a tag goes on to the next line") << QStringLiteral("<TABLE") << MarkupState::Text
-                                                    << Spans{{0, 6, tag}} << MarkupState::Tag;
+    QTest::newRow("a tag goes on to the next line")
+        << QStringLiteral("<TABLE") << MarkupState::Text << Spans{{0, 6, tag}} << MarkupState::Tag;
     QTest::newRow("and ends there") << QStringLiteral(" BORDER=0>x") << MarkupState::Tag << Spans{{0, 10, tag}}
                                     << MarkupState::Text;
-    QTest::newRow("a value goes on over lines") << QStringLiteral("more\">") << MarkupState::Quoted
-                                                << Spans{{0, 4, quoted}, {4, 2, tag}} << MarkupState::Text;
+    QTest::newRow("a value goes on over lines")
+        << QStringLiteral("more\">") << MarkupState::Quoted << Spans{{0, 4, quoted}, {4, 2, tag}} << MarkupState::Text;
     QTest::newRow("a bracket inside a value") << QStringLiteral("<A T=\"a>b\">") << MarkupState::Text
                                               << Spans{{0, 6, tag}, {6, 3, quoted}, {9, 2, tag}} << MarkupState::Text;
 }
@@ -163,9 +163,10 @@ void TstPageTools::rootOfTheProgramFolder_data()
     QTest::addColumn<QString>("programFolder");
     QTest::addColumn<QString>("root"); // empty: the current folder
     QTest::newRow("installed") << QStringLiteral("/home/t/Velorium/Quirnel") << QStringLiteral("/home/t/Velorium");
-    QTest::newRow("trailing slash") << QStringLiteral("/home/t/Velorium/Quirnel/") << QStringLiteral("/home/t/Velorium");
-    QTest::newRow("Quirnel higher up too") << QStringLiteral("/home/Quirnel/school/Quirnel")
-                                           << QStringLiteral("/home/Quirnel/school");
+    QTest::newRow("trailing slash") << QStringLiteral("/home/t/Velorium/Quirnel/")
+                                    << QStringLiteral("/home/t/Velorium");
+    QTest::newRow("Quirnel higher up too")
+        << QStringLiteral("/home/Quirnel/school/Quirnel") << QStringLiteral("/home/Quirnel/school");
     QTest::newRow("not in a Quirnel folder") << QStringLiteral("/work/build/editor") << QString();
     QTest::newRow("a folder only named like it") << QStringLiteral("/opt/QuirnelOld") << QString();
 }
@@ -199,7 +200,6 @@ void TstPageTools::removeFolderKeepsWhatLinksPointTo()
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("keep.gif"))));
     removeFolder(folder); // not there: nothing to do
-
 }
 
 QTEST_GUILESS_MAIN(TstPageTools)

@@ -183,7 +183,8 @@ void TstTextPane::pageWithoutHtmlLineIsNotConverted()
 
 void TstTextPane::externalTextIsOnlyShown()
 {
-    const QStringList page{QStringLiteral("<HTML>"), QStringLiteral("<BODY><IMG SRC=\"temp.files/f0.gif\">внешний</BODY>"),
+    const QStringList page{QStringLiteral("<HTML>"),
+                           QStringLiteral("<BODY><IMG SRC=\"temp.files/f0.gif\">внешний</BODY>"),
                            QStringLiteral("</HTML>")};
     m_pane->setHtmlLines(page);
     m_pane->setExternal(true);
@@ -200,8 +201,9 @@ void TstTextPane::richTextShowsOnlyPicturesOfTheTests()
     QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("Tests/temp.files"))));
     textfile::writeBytes(m_dir->filePath(QStringLiteral("Tests/temp.files/f1.gif")), "GIF89a");
     textfile::writeBytes(m_dir->filePath(QStringLiteral("outside.gif")), "secret");
-    m_pane->setHtmlLines({QStringLiteral("<HTML>"), QStringLiteral("<BODY>"),
-                          QStringLiteral("<IMG SRC=\"/dev/zero\"><IMG SRC=\"../outside.gif\"><IMG SRC=\"temp.files/f1.gif\">x")});
+    m_pane->setHtmlLines(
+        {QStringLiteral("<HTML>"), QStringLiteral("<BODY>"),
+         QStringLiteral("<IMG SRC=\"/dev/zero\"><IMG SRC=\"../outside.gif\"><IMG SRC=\"temp.files/f1.gif\">x")});
     m_pane->btnEdit->click(); // returns: nothing endless is read
     QCOMPARE(m_pane->txtEdit->toPlainText().right(1), QStringLiteral("x"));
     const auto load = [&](const char *name) {
@@ -241,7 +243,8 @@ void TstTextPane::toolsFollowTheSelection()
     QStringList sizes;
     for (int i = 0; i < m_pane->cmbSize->count(); ++i)
         sizes << m_pane->cmbSize->itemText(i);
-    QCOMPARE(sizes.join(u' '), QStringLiteral("8 9 10 11 12 13 14 16 18 20 22 24 26 28 30 32 34 36 38 40 42 44 46 48 72"));
+    QCOMPARE(sizes.join(u' '),
+             QStringLiteral("8 9 10 11 12 13 14 16 18 20 22 24 26 28 30 32 34 36 38 40 42 44 46 48 72"));
 }
 
 void TstTextPane::paletteColoursTheSelection()
@@ -268,11 +271,11 @@ void TstTextPane::codeViewIsColouredAtAnyLength()
         lines << QStringLiteral("<P>строка %1</P>").arg(i);
     m_pane->btnHTML->click();
     m_pane->setHtmlLines(lines);
-    QCOMPARE(codeColour(*m_pane->txtVpr, 0), QColor(0x00, 0x00, 0xFF));   // <
-    QCOMPARE(codeColour(*m_pane->txtVpr, 10), QColor(0x00, 0x00, 0xFF));  // the opening quote
-    QCOMPARE(codeColour(*m_pane->txtVpr, 11), QColor(0x00, 0x80, 0x00));  // R
-    QCOMPARE(codeColour(*m_pane->txtVpr, 17), QColor(0x00, 0x00, 0xFF));  // >
-    QCOMPARE(codeColour(*m_pane->txtVpr, 18), QColor());                  // text
+    QCOMPARE(codeColour(*m_pane->txtVpr, 0), QColor(0x00, 0x00, 0xFF));  // <
+    QCOMPARE(codeColour(*m_pane->txtVpr, 10), QColor(0x00, 0x00, 0xFF)); // the opening quote
+    QCOMPARE(codeColour(*m_pane->txtVpr, 11), QColor(0x00, 0x80, 0x00)); // R
+    QCOMPARE(codeColour(*m_pane->txtVpr, 17), QColor(0x00, 0x00, 0xFF)); // >
+    QCOMPARE(codeColour(*m_pane->txtVpr, 18), QColor());                 // text
     const QTextBlock last = m_pane->txtVpr->document()->lastBlock();
     QVERIFY(!last.layout()->formats().isEmpty());
 }

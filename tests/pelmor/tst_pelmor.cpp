@@ -60,7 +60,8 @@ QString describe(const QTextDocument &doc)
                 continue;
             }
             const QFont font = f.font();
-            const QString family = f.hasProperty(QTextFormat::FontFamilies) ? font.family() : doc.defaultFont().family();
+            const QString family =
+                f.hasProperty(QTextFormat::FontFamilies) ? font.family() : doc.defaultFont().family();
             const qreal size = font.pointSizeF() > 0 ? font.pointSizeF() : doc.defaultFont().pointSizeF();
             const QColor color = f.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : f.foreground().color();
             line += QStringLiteral("[%1|%2|%3%4%5|%6]%7")
@@ -103,7 +104,8 @@ private slots:
 void TstPelmor::roundTripKeepsEveryAttribute_data()
 {
     QTest::addColumn<Builder>("build");
-    QTest::newRow("plain text in the editor's font") << Builder([](QTextCursor &c) { c.insertText(QStringLiteral("Сколько будет 2+2?")); });
+    QTest::newRow("plain text in the editor's font")
+        << Builder([](QTextCursor &c) { c.insertText(QStringLiteral("Сколько будет 2+2?")); });
     QTest::newRow("fonts and sizes") << Builder([](QTextCursor &c) {
         c.insertText(QStringLiteral("Arial 14 "), format(QStringLiteral("Arial"), 14));
         c.insertText(QStringLiteral("Courier 8 "), format(QStringLiteral("Courier New"), 8));
@@ -141,9 +143,8 @@ void TstPelmor::roundTripKeepsEveryAttribute_data()
         link.setAnchorHref(QStringLiteral("https://example.org/?a=1&b=2"));
         c.insertText(QStringLiteral("link"), link);
     });
-    QTest::newRow("blanks, tabs and mark-up characters") << Builder([](QTextCursor &c) {
-        c.insertText(QStringLiteral("  a   b\tc <b>&amp; \"q\" > "));
-    });
+    QTest::newRow("blanks, tabs and mark-up characters")
+        << Builder([](QTextCursor &c) { c.insertText(QStringLiteral("  a   b\tc <b>&amp; \"q\" > ")); });
     QTest::newRow("characters outside the code page") << Builder([](QTextCursor &c) {
         c.insertText(QStringLiteral("ŝ \u2211 ") + QString::fromUcs4(U"\U0001F600") + QStringLiteral(" ё"));
     });
@@ -190,10 +191,11 @@ void TstPelmor::positionAndPageColourLines_data()
     const QStringList vs{QStringLiteral("TOP"), QStringLiteral("CENTER"), QStringLiteral("BOTTOM")};
     for (const QString &h : hs)
         for (const QString &v : vs)
-            QTest::addRow("%s/%s", qPrintable(h), qPrintable(v)) << h << v << quint32(0x00CCFFFF) << QStringLiteral("#FFFFCC") << h << v;
-    QTest::newRow("unknown position is the centre") << QStringLiteral("MIDDLE") << QStringLiteral("\"><script>")
-                                                    << quint32(0x00FF0000) << QStringLiteral("#0000FF")
-                                                    << QStringLiteral("CENTER") << QStringLiteral("CENTER");
+            QTest::addRow("%s/%s", qPrintable(h), qPrintable(v))
+                << h << v << quint32(0x00CCFFFF) << QStringLiteral("#FFFFCC") << h << v;
+    QTest::newRow("unknown position is the centre")
+        << QStringLiteral("MIDDLE") << QStringLiteral("\"><script>") << quint32(0x00FF0000) << QStringLiteral("#0000FF")
+        << QStringLiteral("CENTER") << QStringLiteral("CENTER");
 }
 
 void TstPelmor::positionAndPageColourLines()
@@ -226,14 +228,18 @@ void TstPelmor::foreignPages_data()
                                  << QStringLiteral("Просто текст жирный");
     QTest::newRow("word processor page")
         << QStringList{QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">"),
-                       QStringLiteral("<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>"),
-                       QStringLiteral("<style type=\"text/css\">p { margin-bottom: 0.25cm; line-height: 115% }</style></head>"),
+                       QStringLiteral(
+                           "<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>"),
+                       QStringLiteral(
+                           "<style type=\"text/css\">p { margin-bottom: 0.25cm; line-height: 115% }</style></head>"),
                        QStringLiteral("<body lang=\"ru-RU\" dir=\"ltr\"><p class=\"western\" align=\"center\">"),
-                       QStringLiteral("<font face=\"Liberation Serif\"><font size=\"5\"><b>Вопрос</b></font></font></p>"),
+                       QStringLiteral(
+                           "<font face=\"Liberation Serif\"><font size=\"5\"><b>Вопрос</b></font></font></p>"),
                        QStringLiteral("<table><tr><td>a</td><td>b</td></tr></table>"),
                        QStringLiteral("<ol><li>один</li><li>два</li></ol></body></html>")}
         << QStringLiteral("Вопрос\na\nb\n\nодин\nдва");
-    QTest::newRow("broken mark-up") << QStringList{QStringLiteral("<HTML><BODY BGCOLOR=\"#"), QStringLiteral("<TABLE><TR><TD ALIGN="),
+    QTest::newRow("broken mark-up") << QStringList{QStringLiteral("<HTML><BODY BGCOLOR=\"#"),
+                                                   QStringLiteral("<TABLE><TR><TD ALIGN="),
                                                    QStringLiteral("<<<>>>&&&;<P <SPAN STYLE=\"font-size:-5pt\">x")}
                                     << QStringLiteral("x");
 }
