@@ -239,6 +239,10 @@ HtmlImport importHtml(const QString &pagePath, const QString &testsFolder, const
     // Opening a fifo would wait for a writer forever.
     if (page.exists() && !page.isFile())
         throw UserError(QStringLiteral("\"%1\" не является файлом").arg(QDir::toNativeSeparators(pagePath)));
+    if (page.size() > kMaxPageBytes)
+        throw UserError(QStringLiteral("Страница \"%1\" слишком велика для вопроса (больше %2 МБ)")
+                            .arg(QDir::toNativeSeparators(pagePath))
+                            .arg(kMaxPageBytes / (1024 * 1024)));
     const QStringList lines = textfile::splitLines(decodePage(textfile::readBytes(pagePath)));
 
     const QString folder = QDir(testsFolder).filePath(resourceFolderName);

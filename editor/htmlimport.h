@@ -9,6 +9,9 @@
 
 namespace editor {
 
+// Largest page taken as a question text; a question page is a few kilobytes.
+inline constexpr qint64 kMaxPageBytes = 16 * 1024 * 1024;
+
 struct HtmlImport
 {
     QStringList lines;   // the page, links re-pointed, ready to be stored as the question text
@@ -21,8 +24,8 @@ struct HtmlImport
 // resourceFolderName + "/" + file name, copying each file into testsFolder/resourceFolderName
 // (created when missing). A name taken in the folder gets "f" + counter + the name from its first "."
 // on. Web links and anchors are left as they stand; a file that cannot be found or copied leaves its
-// link as written and is listed in missing. Throws UserError naming the page when it cannot be read,
-// or the folder when it cannot be created.
+// link as written and is listed in missing. Throws UserError naming the page when it cannot be read
+// or is larger than kMaxPageBytes, or the folder when it cannot be created.
 HtmlImport importHtml(const QString &pagePath, const QString &testsFolder, const QString &resourceFolderName,
                       qint32 counter, const ProgressSink &progress = {});
 

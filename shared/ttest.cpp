@@ -3,6 +3,8 @@
 #include "cp1251.h"
 #include "usererror.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString kKeyPrefix = QStringLiteral("=:");
@@ -12,6 +14,16 @@ const QString kVprLine = QStringLiteral("=:Vpr");
 bool isKeyLine(const QString &line)
 {
     return line.startsWith(kKeyPrefix);
+}
+
+// A text line that the file's readers would take for a key, an End line or a section header ends or
+// splits the text; a blank in front keeps it text (and changes nothing in HTML).
+QString asTextLine(const QString &line)
+{
+    static const QRegularExpression header(QStringLiteral("^<(№\\d+|Conf)>$"));
+    if (isKeyLine(line) || line.startsWith(kEndPrefix + u'<') || header.match(line).hasMatch())
+        return u' ' + line;
+    return line;
 }
 
 } // namespace
@@ -187,7 +199,9 @@ qsizetype TTest::LastValueLine(const QString &section, const QString &keyLine) c
 
 void TTest::WriteQuestionText(int number, const QStringList &text, const ProgressSink &sink)
 {
-    const QStringList lines = text.isEmpty() ? QStringList{QString()} : text;
+    QStringList lines = text.isEmpty() ? QStringList{QString()} : text;
+    for (QString &line : lines)
+        line = asTextLine(line);
     const QString section = QuestionSection(number);
 
     // Writing over a stored text replaces it whole instead of leaving its tail behind; only within a

@@ -369,6 +369,7 @@ void TstHtmlImport::badPlaces_data()
     QTest::newRow("folder as page") << QStringLiteral("folder") << QString() << QStringLiteral("folder");
     QTest::newRow("fifo as page") << QStringLiteral("fifo") << QString() << QStringLiteral("fifo");
     QTest::newRow("resource folder is a file") << QStringLiteral("q.htm") << kResources << kResources;
+    QTest::newRow("page too large to be a question") << QStringLiteral("huge.htm") << QString() << QStringLiteral("huge.htm");
 }
 
 void TstHtmlImport::badPlaces()
@@ -383,6 +384,9 @@ void TstHtmlImport::badPlaces()
     writePage(dir.filePath(QStringLiteral("q.htm")), {QStringLiteral("<img src=\"q.htm\">")});
     QVERIFY(dir.mkdir(QStringLiteral("folder")));
     QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+    QFile huge(dir.filePath(QStringLiteral("huge.htm")));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(editor::kMaxPageBytes + 1)); // sparse: no disk taken
+    huge.close();
     const QString tests = dir.filePath(QStringLiteral("Tests"));
     if (!blocker.isEmpty())
         writeFile(QDir(tests).filePath(blocker), "not a folder");

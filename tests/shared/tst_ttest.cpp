@@ -188,6 +188,13 @@ void TstTTest::questionTextStorage_data()
                                  << QStringList{QStringLiteral("=:Vpr"), QStringLiteral("<HTML>"), QString(),
                                                 QStringLiteral("</HTML>")}
                                  << QStringList{QStringLiteral("<HTML>"), QString(), QStringLiteral("</HTML>")};
+    // Lines the readers would take for the file's own structure stay text behind a blank.
+    const QStringList structure{QStringLiteral("=:TypAnsw"), QStringLiteral("End <№1>"), QStringLiteral("<Conf>"),
+                                QStringLiteral("<№3>"), QStringLiteral("End of <B>text</B>"), QStringLiteral("<№>")};
+    const QStringList shielded{QStringLiteral(" =:TypAnsw"), QStringLiteral(" End <№1>"), QStringLiteral(" <Conf>"),
+                               QStringLiteral(" <№3>"), QStringLiteral("End of <B>text</B>"), QStringLiteral("<№>")};
+    QTest::newRow("lines like keys, End lines and headers")
+        << structure << QStringList{QStringLiteral("=:Vpr")} + shielded << shielded;
 }
 
 void TstTTest::questionTextStorage()
