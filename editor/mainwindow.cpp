@@ -1,11 +1,16 @@
 #include "mainwindow.h"
 
+#include "answerpane.h"
 #include "htmlimport.h"
+#include "layout.h"
+#include "pagewidgets.h"
+#include "testproperties.h"
 #include "textpane.h"
 
 #include "orlam/orlam.h"
 #include "shared/config.h"
 #include "shared/lang.h"
+#include "shared/testfile.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/dialogs.h"
 #include "shared/ui/help.h"
@@ -14,7 +19,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTextEdit>
@@ -30,10 +38,28 @@ QString builtInCaption()
     return QStringLiteral("Редактор тестов");
 }
 
+QString exitCaption()
+{
+    return QStringLiteral("Выход ..."); // never translated
+}
+
+QString noSaveText()
+{
+    return LangText(QStringLiteral("msgNoSave"),
+                    QStringLiteral("Тест не был сохранён! Вы хотите сохранить изменения?"));
+}
+
+// A picture for a button from a standard one of the style.
+QIcon standard(QWidget *w, QStyle::StandardPixmap which)
+{
+    return w->style()->standardIcon(which);
+}
+
 } // namespace
 
 TForm1::TForm1(const EditorPaths &paths, QWidget *parent)
-    : QMainWindow(parent), m_paths(paths), m_resourceFolder(QString::fromUtf16(kUnsavedResourceFolder))
+    : QMainWindow(parent), m_paths(paths), m_core(LangText(QStringLiteral("Question"), QStringLiteral("Вопрос"))),
+      m_resourceFolder(QString::fromUtf16(kUnsavedResourceFolder)), m_splitter(kDefaultSplitter)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(builtInCaption());
@@ -43,26 +69,30 @@ TForm1::TForm1(const EditorPaths &paths, QWidget *parent)
         const QRect available = screen->availableGeometry();
         move(available.center().x() - width() / 2, std::max(available.top(), available.center().y() - height() / 2));
     }
-
-    // The resource folder of a test not yet saved starts empty.
-    ui::guarded(this, [&] {
-        const QString unsaved = QDir(m_paths.testsFolder()).filePath(m_resourceFolder);
-        removeFolder(unsaved);
-        if (!QDir().mkpath(unsaved))
-            throw UserError(QStringLiteral("Failed open directory: ") + QDir::toNativeSeparators(unsaved));
-    });
     const config::RootConfig settings(m_paths.root);
     m_wordProcessor = settings.wordProcessorPath();
     m_questionWord = LangText(QStringLiteral("Question"), QStringLiteral("Вопрос"));
 
-    auto *centre = ui::named(new QWidget(this), QStringLiteral("pnMain"));
-    auto *layout = new QVBoxLayout(centre);
-    layout->setContentsMargins(8, 4, 8, 5);
-    m_text = new TextPane(m_paths.previewPage(), centre);
-    layout->addWidget(m_text);
-    setCentralWidget(centre);
+    m_centre = ui::named(new QWidget(this), QStringLiteral("pnMain"));
+    setCentralWidget(m_centre);
+    buildQuestionList(m_centre);
+    m_ll1 = ui::named(new QFrame(m_centre), QStringLiteral("LL1"));
+    static_cast<QFrame *>(m_ll1)->setFrameShape(QFrame::VLine);
+    static_cast<QFrame *>(m_ll1)->setFrameShadow(QFrame::Sunken);
+    m_text = new TextPane(m_paths.previewPage(), m_centre);
+    LR1 = ui::named(new QWidget(m_centre), QStringLiteral("LR1"));
+    LR1->setAutoFillBackground(true);
+    QPalette olive = LR1->palette();
+    olive.setColor(QPalette::Window, QColor(0x80, 0x80, 0x00));
+    LR1->setPalette(olive);
+    LR1->setCursor(Qt::SizeHorCursor);
+    LR1->installEventFilter(this);
+    m_answers = new AnswerPane(m_core, m_centre);
+    m_answers->copyGlyphs(btnUV->icon(), btnDV->icon(), btnAddV->icon(), btnDelV->icon());
+    m_centre->installEventFilter(this);
 
-    pnPrss = ui::named(new QWidget(this), QStringLiteral("pnPrss"));
+    pnPrss = ui::named(new QFrame(this), QStringLiteral("pnPrss"));
+    static_cast<QFrame *>(pnPrss)->setFrameShape(QFrame::Panel);
     pnPrss->setAutoFillBackground(true);
     pnPrss->setFixedSize(260, 56);
     auto *progress = new QVBoxLayout(pnPrss);
@@ -73,6 +103,7 @@ TForm1::TForm1(const EditorPaths &paths, QWidget *parent)
     progress->addWidget(PB1);
     pnPrss->hide();
 
+    m_properties = new TfrmPTest(this);
     buildMenus();
     buildToolBar();
     connect(m_text, &TextPane::importRequested, this, &TForm1::tbIQClick);
@@ -80,20 +111,84 @@ TForm1::TForm1(const EditorPaths &paths, QWidget *parent)
         ui::error(this, LangText(QStringLiteral("error")) + QStringLiteral("№201\r\n") +
                             LangText(QStringLiteral("error201")));
     });
+    connect(m_answers, &AnswerPane::changed, this, [this] { m_core.setUnsaved(true); });
+    connect(m_properties, &TfrmPTest::changed, this, [this] { m_core.setUnsaved(true); });
+
+    startNewTest();
 }
 
 TForm1::~TForm1() = default;
 
+void TForm1::buildQuestionList(QWidget *centre)
+{
+    lstVpr = ui::named(new QListWidget(centre), QStringLiteral("lstVpr"));
+    lstVpr->installEventFilter(this);
+    lstVpr->viewport()->installEventFilter(this);
+    auto speed = [&](const QString &name, const QString &caption, const QIcon &icon, const QString &hint = {}) {
+        auto *b = ui::named(new ui::SpeedButton(centre), name);
+        b->setText(caption);
+        b->setIcon(icon);
+        b->setToolTip(hint);
+        b->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+        return b;
+    };
+    btnAddV = speed(QStringLiteral("btnAddV"), QStringLiteral("Добавить вопрос"), standard(this, QStyle::SP_FileIcon));
+    btnDelV =
+        speed(QStringLiteral("btnDelV"), QStringLiteral(" Удалить вопрос "), standard(this, QStyle::SP_TrashIcon));
+    btnUV =
+        speed(QStringLiteral("btnUV"), {}, standard(this, QStyle::SP_ArrowUp), QStringLiteral("Перенести вопрос выше"));
+    btnDV = speed(QStringLiteral("btnDV"), {}, standard(this, QStyle::SP_ArrowDown),
+                  QStringLiteral("Перенести вопрос ниже"));
+    btnUV->setEnabled(false);
+    btnDV->setEnabled(false);
+    connect(btnAddV, &QToolButton::clicked, this, &TForm1::btnAddVClick);
+    connect(btnDelV, &QToolButton::clicked, this, &TForm1::btnDelVClick);
+    connect(btnUV, &QToolButton::clicked, this, &TForm1::btnUVClick);
+    connect(btnDV, &QToolButton::clicked, this, &TForm1::btnDVClick);
+}
+
 void TForm1::buildMenus()
 {
-    auto *help = new QMenu(this);
-    auto *mnuHelpTop = ui::menuItem(this, QStringLiteral("N5"), QStringLiteral("Справка"));
-    mnuHelpTop->setMenu(help);
-    menuBar()->addAction(mnuHelpTop);
+    auto addMenu = [this](const QString &name, const QString &caption) {
+        auto *menu = new QMenu(this);
+        auto *item = ui::menuItem(this, name, caption);
+        item->setMenu(menu);
+        menuBar()->addAction(item);
+        return menu;
+    };
+    QMenu *file = addMenu(QStringLiteral("N1"), QStringLiteral("Файл"));
+    mnuCr = ui::menuItem(this, QStringLiteral("mnuCr"), QStringLiteral("Создать"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuOpen = ui::menuItem(this, QStringLiteral("mnuOpen"), QStringLiteral("Открыть ..."),
+                           QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuSave =
+        ui::menuItem(this, QStringLiteral("mnuSave"), QStringLiteral("Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuSaveAs = ui::menuItem(this, QStringLiteral("mnuSaveAs"), QStringLiteral("Сохранить как .."),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    mnuIT = ui::menuItem(this, QStringLiteral("mnuIT"), QStringLiteral("Импортировать тест ..."),
+                         QKeySequence(Qt::CTRL | Qt::Key_I));
+    mnuExT = ui::menuItem(this, QStringLiteral("mnuExT"), QStringLiteral("Экспортировать тест ..."),
+                          QKeySequence(Qt::CTRL | Qt::Key_E));
+    file->addActions({mnuCr, mnuOpen, mnuSave, mnuSaveAs});
+    file->addSeparator();
+    file->addActions({mnuIT, mnuExT});
+    // Opening, naming and moving tests are the library dialog's; until it is there they are not offered.
+    for (ui::MenuItem *item : {mnuOpen, mnuSaveAs, mnuIT, mnuExT})
+        item->setEnabled(false);
+
+    QMenu *test = addMenu(QStringLiteral("N2"), QStringLiteral("Тест"));
+    mnuViewt = ui::menuItem(this, QStringLiteral("mnuViewt"), QStringLiteral("Посмотреть"));
+    mnuProp = ui::menuItem(this, QStringLiteral("mnuProp"), QStringLiteral("Свойства"));
+    test->addActions({mnuViewt, mnuProp});
+
+    QMenu *help = addMenu(QStringLiteral("N5"), QStringLiteral("Справка"));
     mnuHelp = ui::menuItem(this, QStringLiteral("mnuHelp"), QStringLiteral("Справка"), QKeySequence(Qt::Key_F1));
     mnuAbout = ui::menuItem(this, QStringLiteral("mnuAbout"), QStringLiteral("О программе"));
-    help->addAction(mnuHelp);
-    help->addAction(mnuAbout);
+    help->addActions({mnuHelp, mnuAbout});
+
+    connect(mnuCr, &QAction::triggered, this, &TForm1::mnuCrClick);
+    connect(mnuSave, &QAction::triggered, this, &TForm1::mnuSaveClick);
+    connect(mnuViewt, &QAction::triggered, this, &TForm1::mnuViewtClick);
+    connect(mnuProp, &QAction::triggered, this, &TForm1::mnuPropClick);
     connect(mnuHelp, &QAction::triggered, this, [this] { ui::showHelp(m_paths.root, 2); });
     connect(mnuAbout, &QAction::triggered, this,
             [] { orlam::VAbout(QStringLiteral("edit# - ") + LangText(QStringLiteral("editor"))); });
@@ -105,22 +200,29 @@ void TForm1::buildToolBar()
     bar->setMovable(false);
     bar->setIconSize(QSize(20, 20));
     addToolBar(bar);
-    auto tool = [&](const QString &name, const QIcon &icon, const QString &hint) {
+    auto tool = [&](const QString &name, ui::MenuItem *item, const QIcon &icon) {
         auto *button = ui::named(new ui::ToolButton(bar), name);
         button->setIcon(icon);
-        button->setToolTip(hint);
+        button->setToolTip(item ? item->text() : QString());
         button->setAutoRaise(true);
         bar->addWidget(button);
+        if (item) {
+            connect(button, &QToolButton::clicked, item, &QAction::trigger);
+            button->setEnabled(item->isEnabled());
+        }
         return button;
     };
-    tbIQ = tool(QStringLiteral("tbIQ"), m_text->btnIQ->icon(), QStringLiteral("Импорт вопроса"));
+    tbCr = tool(QStringLiteral("tbCr"), mnuCr, standard(this, QStyle::SP_FileIcon));
+    tbOpen = tool(QStringLiteral("tbOpen"), mnuOpen, standard(this, QStyle::SP_DialogOpenButton));
+    tbSave = tool(QStringLiteral("tbSave"), mnuSave, standard(this, QStyle::SP_DialogSaveButton));
+    tbSaveAs = tool(QStringLiteral("tbSaveAs"), mnuSaveAs, standard(this, QStyle::SP_DriveFDIcon));
     bar->addSeparator();
-    tbHelp = tool(QStringLiteral("tbHelp"), style()->standardIcon(QStyle::SP_DialogHelpButton), mnuHelp->text());
-    tbAbout =
-        tool(QStringLiteral("tbAbout"), style()->standardIcon(QStyle::SP_MessageBoxInformation), mnuAbout->text());
+    tbIQ = tool(QStringLiteral("tbIQ"), nullptr, m_text->btnIQ->icon());
+    tbIQ->setToolTip(QStringLiteral("Импорт вопроса"));
     connect(tbIQ, &QToolButton::clicked, this, &TForm1::tbIQClick);
-    connect(tbHelp, &QToolButton::clicked, mnuHelp, &QAction::trigger);
-    connect(tbAbout, &QToolButton::clicked, mnuAbout, &QAction::trigger);
+    bar->addSeparator();
+    tbHelp = tool(QStringLiteral("tbHelp"), mnuHelp, standard(this, QStyle::SP_DialogHelpButton));
+    tbAbout = tool(QStringLiteral("tbAbout"), mnuAbout, standard(this, QStyle::SP_MessageBoxInformation));
 }
 
 void TForm1::LLang()
@@ -133,6 +235,8 @@ void TForm1::LLang()
     r.owned(this, ui::Kind::SpeedButton, ui::Part::Hint, ui::KeyForm::NameHint);
     r.owned(this, ui::Kind::Label, ui::Part::Caption, ui::KeyForm::Name);
     r.hint(tbIQ, QStringLiteral("Form1tbIQ"));
+    for (QObject *control : std::initializer_list<QObject *>{m_answers->chkReg, m_answers->rbAll, m_answers->rbKChr})
+        r.caption(control, QStringLiteral("Form1") + control->objectName());
     m_text->LLang(r);
 }
 
@@ -148,30 +252,54 @@ void TForm1::showEvent(QShowEvent *event)
 void TForm1::FormShow()
 {
     LLang();
+    // Re-captioning wrote the kind's menu caption; the label shows the kind of the question.
+    m_answers->SetAnswerKind(m_core.screen().kind);
+    layOut();
     m_text->showStartPage(m_paths.startPage());
     m_text->setPosition(4);
     m_text->fillFormatBoxes();
-    m_text->setUnsaved(false);
+    setUnsaved(false);
 }
 
-void TForm1::resizeEvent(QResizeEvent *event)
+void TForm1::startNewTest()
 {
-    QMainWindow::resizeEvent(event);
-    pnPrss->move((width() - pnPrss->width()) / 2, (height() - pnPrss->height()) / 2);
+    // The resource folder of a test not yet saved starts empty.
+    m_resourceFolder = QString::fromUtf16(kUnsavedResourceFolder);
+    ui::guarded(this, [&] {
+        const QString unsaved = QDir(m_paths.testsFolder()).filePath(m_resourceFolder);
+        removeFolder(unsaved);
+        if (!QDir().mkpath(unsaved))
+            throw UserError(QStringLiteral("Failed open directory: ") + QDir::toNativeSeparators(unsaved));
+    });
+    m_testFile.clear();
+    m_core.clear();
+    m_text->clearTexts();
+    m_text->setExternal(false);
+    refreshList();
+    m_answers->refresh();
+    setUnsaved(false);
 }
 
-void TForm1::closeEvent(QCloseEvent *event)
+bool TForm1::unsaved() const
 {
-    ui::guarded(
-        this, [&] { removeFolder(QDir(m_paths.testsFolder()).filePath(QString::fromUtf16(kUnsavedResourceFolder))); });
-    event->accept();
+    return m_core.unsaved() || m_text->unsaved();
 }
 
-void TForm1::tbIQClick()
+void TForm1::setUnsaved(bool unsaved)
 {
-    const QString page = ui::openFileName(this, {}, QDir::homePath(), QStringLiteral("HTML-файлы (*.htm *.html)"));
-    if (!page.isEmpty())
-        ImportHtml(page);
+    m_core.setUnsaved(unsaved);
+    m_text->setUnsaved(unsaved);
+}
+
+void TForm1::refreshList()
+{
+    const QSignalBlocker blocker(lstVpr);
+    lstVpr->clear();
+    lstVpr->addItems(m_core.entries());
+    if (m_core.count() > 0)
+        lstVpr->setCurrentRow(m_core.current());
+    btnUV->setEnabled(m_core.canMoveQuestionUp());
+    btnDV->setEnabled(m_core.canMoveQuestionDown());
 }
 
 ProgressSink TForm1::showProgress(const QString &caption)
@@ -181,8 +309,9 @@ ProgressSink TForm1::showProgress(const QString &caption)
     pnPrss->raise();
     pnPrss->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_busy = true;
     ProgressSink sink;
-    // The window repaints but takes no clicks meanwhile.
+    // The window repaints but takes no clicks meanwhile, so no second switch can start.
     sink.pump = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     sink.bar = [this](int percent) { PB1->setValue(percent); };
     sink.text = [this, caption](const QString &percent) { lblP1->setText(caption + u' ' + percent); };
@@ -191,9 +320,239 @@ ProgressSink TForm1::showProgress(const QString &caption)
 
 void TForm1::hideProgress()
 {
+    m_busy = false;
     QApplication::restoreOverrideCursor();
     PB1->setValue(0);
     pnPrss->hide();
+}
+
+void TForm1::takeText()
+{
+    if (m_text->textChanged() && !m_text->external())
+        m_text->RichToHtml();
+    m_text->clearTextChanged();
+    m_core.setText(m_text->htmlLines());
+    m_core.setExternal(m_text->external());
+}
+
+void TForm1::showQuestion()
+{
+    const QuestionScreen &q = m_core.screen();
+    m_text->txtEdit->clear();
+    m_text->setHtmlLines(q.text);
+    m_text->setExternal(q.external);
+    m_answers->refresh();
+    ui::guarded(this, [&] { m_text->enterMode(); });
+    m_text->pnPT->hide();
+}
+
+void TForm1::SwitchQuestion(int index)
+{
+    if (m_busy)
+        return;
+    takeText();
+    const ProgressSink sink = showProgress(LangText(QStringLiteral("savequest")));
+    try {
+        m_core.SwitchQuestion(index, sink);
+    } catch (const UserError &e) {
+        hideProgress();
+        ui::error(this, e.message());
+        refreshList();
+        return;
+    }
+    hideProgress();
+    refreshList();
+    showQuestion();
+}
+
+void TForm1::btnAddVClick()
+{
+    if (m_busy)
+        return;
+    takeText();
+    const ProgressSink sink = showProgress(LangText(QStringLiteral("savequest")));
+    try {
+        m_core.addQuestion(sink);
+    } catch (const UserError &e) {
+        hideProgress();
+        ui::error(this, e.message());
+        return;
+    }
+    hideProgress();
+    refreshList();
+    showQuestion();
+    m_text->txtEdit->clear();
+    m_text->setExternal(false);
+}
+
+void TForm1::btnDelVClick()
+{
+    const int index = lstVpr->currentRow();
+    if (m_busy || index < 0)
+        return;
+    takeText();
+    ui::guarded(this, [&] { m_core.deleteQuestion(index); });
+    refreshList();
+    m_text->clearTexts();
+    showQuestion();
+}
+
+void TForm1::btnUVClick()
+{
+    takeText();
+    ui::guarded(this, [&] { m_core.moveQuestionUp(); });
+    refreshList();
+}
+
+void TForm1::btnDVClick()
+{
+    takeText();
+    ui::guarded(this, [&] { m_core.moveQuestionDown(); });
+    refreshList();
+}
+
+void TForm1::mnuCrClick()
+{
+    if (unsaved() && ui::askYesNo(this, exitCaption(), noSaveText())) {
+        saveAs();
+        return;
+    }
+    m_text->clearTexts();
+    startNewTest();
+    ui::guarded(this, [&] { m_text->btnViewClick(); });
+}
+
+void TForm1::saveAs()
+{
+    // The library dialog names and places tests; until it is there a test cannot be given a name.
+}
+
+bool TForm1::save()
+{
+    if (m_testFile.isEmpty()) {
+        saveAs();
+        return false;
+    }
+    takeText();
+    bool saved = false;
+    const ProgressSink sink = showProgress(LangText(QStringLiteral("savequest")));
+    ui::guarded(this, [&] {
+        testfile::save(m_testFile, m_core.document(m_resourceCounter, sink));
+        saved = true;
+    });
+    hideProgress();
+    if (saved)
+        setUnsaved(false);
+    return saved;
+}
+
+void TForm1::mnuSaveClick()
+{
+    save();
+}
+
+void TForm1::mnuViewtClick()
+{
+    if (!m_testFile.isEmpty() && QFileInfo::exists(m_testFile)) {
+        orlam::ViewTest(m_testFile, QStringLiteral("view#"), QFileInfo(m_testFile).completeBaseName(), m_questionWord,
+                        0);
+        return;
+    }
+    // The test as it stands, beside the resource folders so that its pictures show.
+    takeText();
+    const QString preview = QDir(m_paths.testsFolder()).filePath(QStringLiteral("ttest.tst"));
+    ui::guarded(this, [&] {
+        testfile::save(preview, m_core.document(m_resourceCounter));
+        orlam::ViewTest(preview, QStringLiteral("view#"), QStringLiteral("temp"), m_questionWord, 0);
+    });
+    QFile::remove(preview);
+}
+
+void TForm1::mnuPropClick()
+{
+    m_properties->showFor(&m_core.test(), m_core.count());
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // The properties window writes its choice as it closes: before the question of saving.
+    m_properties->close();
+    if (unsaved()) {
+        switch (ui::askYesNoCancel(this, exitCaption(), noSaveText())) {
+        case ui::Answer::Yes:
+            if (m_testFile.isEmpty() || !save()) {
+                if (m_testFile.isEmpty())
+                    saveAs();
+                event->ignore();
+                return;
+            }
+            break;
+        case ui::Answer::No:
+            break;
+        case ui::Answer::Cancel:
+            event->ignore();
+            return;
+        }
+    }
+    ui::guarded(
+        this, [&] { removeFolder(QDir(m_paths.testsFolder()).filePath(QString::fromUtf16(kUnsavedResourceFolder))); });
+    event->accept();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    pnPrss->move((width() - pnPrss->width()) / 2, (height() - pnPrss->height()) / 2);
+}
+
+void TForm1::layOut()
+{
+    m_splitter = keptSplitter(m_splitter, m_centre->width());
+    const WindowLayout l = layoutWindow(m_centre->size(), m_splitter);
+    lstVpr->setGeometry(l.lstVpr);
+    btnAddV->setGeometry(l.btnAddV);
+    btnUV->setGeometry(l.btnUV);
+    btnDelV->setGeometry(l.btnDelV);
+    btnDV->setGeometry(l.btnDV);
+    m_ll1->setGeometry(l.LL1);
+    m_text->setGeometry(l.text);
+    LR1->setGeometry(l.LR1);
+    m_answers->setGeometry(l.answerPane);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_centre && event->type() == QEvent::Resize) {
+        layOut();
+    } else if (watched == LR1) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_dragging = true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_dragging = false;
+        } else if (event->type() == QEvent::MouseMove && m_dragging) {
+            const int x = LR1->x() + int(static_cast<QMouseEvent *>(event)->position().x());
+            const int moved = draggedSplitter(m_splitter, x, m_centre->size(), m_core.screen().kind);
+            if (moved != m_splitter) {
+                m_splitter = moved;
+                layOut();
+            }
+        }
+    } else if ((watched == lstVpr->viewport() && event->type() == QEvent::MouseButtonRelease) ||
+               (watched == lstVpr && event->type() == QEvent::KeyPress &&
+                (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
+                 static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter))) {
+        const int row = lstVpr->currentRow();
+        if (row >= 0 && row != m_core.current())
+            SwitchQuestion(row);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::tbIQClick()
+{
+    const QString page = ui::openFileName(this, {}, QDir::homePath(), QStringLiteral("HTML-файлы (*.htm *.html)"));
+    if (!page.isEmpty())
+        ImportHtml(page);
 }
 
 void TForm1::ImportHtml(const QString &page)

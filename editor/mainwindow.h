@@ -1,26 +1,33 @@
-// The editor's main window: the question text pane with its tools, the menu and the tool bar, the
-// temporary files of a test being written, and the import of an HTML page as a question text.
+// The editor's main window: the question list, the question text pane with its tools, the answer
+// pane, the menu and the tool bar, the temporary files of a test being written, and the import of an
+// HTML page as a question text. The work on the test is the core's (TestEditor); the window turns
+// clicks into its calls.
 #pragma once
 
 #include "paths.h"
+#include "testeditor.h"
 
 #include "shared/ttest.h"
 
 #include <QMainWindow>
 
 class QLabel;
+class QListWidget;
 class QProgressBar;
 
 namespace ui {
 class Label;
 class MenuItem;
 class Recaptioner;
+class SpeedButton;
 class ToolButton;
 } // namespace ui
 
 namespace editor {
 
+class AnswerPane;
 class TextPane;
+class TfrmPTest;
 
 class TForm1 : public QMainWindow
 {
@@ -32,24 +39,60 @@ public:
     ~TForm1() override;
 
     const EditorPaths &paths() const { return m_paths; }
+    TestEditor &core() { return m_core; }
     TextPane *text() const { return m_text; }
+    AnswerPane *answers() const { return m_answers; }
+    TfrmPTest *frmPTest() const { return m_properties; }
     // The resource folder of the test, relative to the tests folder, and the test's resource counter.
     const QString &resourceFolder() const { return m_resourceFolder; }
     qint32 resourceCounter() const { return m_resourceCounter; }
+    const QString &currentTestFile() const { return m_testFile; }
     const QString &wordProcessor() const { return m_wordProcessor; }
     const QString &questionWord() const { return m_questionWord; }
+    int splitter() const { return m_splitter; }
+    // The test differs from its file: a question or its text changed.
+    bool unsaved() const;
 
     void LLang();
+    // Stores the question on screen and shows question index.
+    void SwitchQuestion(int index);
+
+    void mnuCrClick();
+    void mnuSaveClick();
+    void mnuViewtClick();
+    void mnuPropClick();
+    void btnAddVClick();
+    void btnDelVClick();
+    void btnUVClick();
+    void btnDVClick();
     // Asks for an HTML page and makes it the question text.
     void tbIQClick();
     // Makes the page the question text, its pictures copied into the test's resource folder.
     void ImportHtml(const QString &page);
 
+    QListWidget *lstVpr;
+    ui::SpeedButton *btnAddV;
+    ui::SpeedButton *btnDelV;
+    ui::SpeedButton *btnUV;
+    ui::SpeedButton *btnDV;
+    QWidget *LR1;
     QWidget *pnPrss;
     QProgressBar *PB1;
     QLabel *lblP1;
+    ui::MenuItem *mnuCr;
+    ui::MenuItem *mnuOpen;
+    ui::MenuItem *mnuSave;
+    ui::MenuItem *mnuSaveAs;
+    ui::MenuItem *mnuIT;
+    ui::MenuItem *mnuExT;
+    ui::MenuItem *mnuViewt;
+    ui::MenuItem *mnuProp;
     ui::MenuItem *mnuHelp;
     ui::MenuItem *mnuAbout;
+    ui::ToolButton *tbCr;
+    ui::ToolButton *tbOpen;
+    ui::ToolButton *tbSave;
+    ui::ToolButton *tbSaveAs;
     ui::ToolButton *tbIQ;
     ui::ToolButton *tbHelp;
     ui::ToolButton *tbAbout;
@@ -58,20 +101,43 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildMenus();
     void buildToolBar();
+    void buildQuestionList(QWidget *centre);
     void FormShow();
+    // A fresh unsaved resource folder, an empty document and one empty question.
+    void startNewTest();
+    void layOut();
     ProgressSink showProgress(const QString &caption);
     void hideProgress();
+    // The question text of the screen into the core, converted first when the rich text changed.
+    void takeText();
+    // The screen from the core: the text, its view and the answers.
+    void showQuestion();
+    void refreshList();
+    void setUnsaved(bool unsaved);
+    // Saving needs a name: the library dialog does that.
+    void saveAs();
+    bool save();
 
     EditorPaths m_paths;
+    TestEditor m_core;
     TextPane *m_text;
+    AnswerPane *m_answers;
+    TfrmPTest *m_properties;
+    QWidget *m_centre;
+    QWidget *m_ll1;
     QString m_resourceFolder;
     qint32 m_resourceCounter = 0;
+    QString m_testFile;
     QString m_wordProcessor;
     QString m_questionWord;
+    int m_splitter;
+    bool m_dragging = false;
+    bool m_busy = false;
     bool m_shown = false;
 };
 

@@ -12,7 +12,7 @@ namespace {
 struct Script
 {
     bool active = false;
-    std::deque<bool> answers;
+    std::deque<Answer> answers;
     std::deque<QString> files;
     QStringList shown;
 };
@@ -37,12 +37,34 @@ bool askYesNo(QWidget *parent, const QString &caption, const QString &text)
         s.shown.append(caption + QStringLiteral(": ") + text);
         if (s.answers.empty())
             qFatal("no answer queued for the question \"%s\"", qPrintable(text));
-        const bool yes = s.answers.front();
+        const bool yes = s.answers.front() == Answer::Yes;
         s.answers.pop_front();
         return yes;
     }
     return QMessageBox::question(parent, title(caption), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+Answer askYesNoCancel(QWidget *parent, const QString &caption, const QString &text)
+{
+    Script &s = script();
+    if (s.active) {
+        s.shown.append(caption + QStringLiteral(": ") + text);
+        if (s.answers.empty())
+            qFatal("no answer queued for the question \"%s\"", qPrintable(text));
+        const Answer answer = s.answers.front();
+        s.answers.pop_front();
+        return answer;
+    }
+    switch (QMessageBox::question(parent, title(caption), text,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
 }
 
 void information(QWidget *parent, const QString &caption, const QString &text)
@@ -93,7 +115,12 @@ void end()
 
 void answerNext(bool yes)
 {
-    script().answers.push_back(yes);
+    script().answers.push_back(yes ? Answer::Yes : Answer::No);
+}
+
+void answerNext(Answer answer)
+{
+    script().answers.push_back(answer);
 }
 
 void fileNext(const QString &path)

@@ -13,6 +13,9 @@ namespace ui {
 
 // Yes/No question; true for Yes.
 bool askYesNo(QWidget *parent, const QString &caption, const QString &text);
+enum class Answer { Yes, No, Cancel };
+// Yes/No/Cancel question; Cancel when the box is closed.
+Answer askYesNoCancel(QWidget *parent, const QString &caption, const QString &text);
 void information(QWidget *parent, const QString &caption, const QString &text);
 void error(QWidget *parent, const QString &text);
 // An existing file to open; empty when cancelled.
@@ -34,6 +37,7 @@ namespace scripted {
 void begin();
 void end();
 void answerNext(bool yes);
+void answerNext(Answer answer);
 void fileNext(const QString &path);
 // "caption: text" of every box shown since begin(), oldest first; errors have the caption "error".
 QStringList shown();

@@ -369,7 +369,8 @@ void TstHtmlImport::badPlaces_data()
     QTest::newRow("folder as page") << QStringLiteral("folder") << QString() << QStringLiteral("folder");
     QTest::newRow("fifo as page") << QStringLiteral("fifo") << QString() << QStringLiteral("fifo");
     QTest::newRow("resource folder is a file") << QStringLiteral("q.htm") << kResources << kResources;
-    QTest::newRow("page too large to be a question") << QStringLiteral("huge.htm") << QString() << QStringLiteral("huge.htm");
+    QTest::newRow("page too large to be a question")
+        << QStringLiteral("huge.htm") << QString() << QStringLiteral("huge.htm");
 }
 
 void TstHtmlImport::badPlaces()
