@@ -9,7 +9,7 @@ namespace editor {
 namespace {
 
 constexpr int kMargin = 8;
-constexpr int kListWidth = 150;
+constexpr int kListWidth = 180;
 constexpr int kButtonHeight = 25;
 constexpr int kSmallButton = 26;
 constexpr int kFieldHeight = 21;

@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -32,6 +33,9 @@
 namespace editor {
 
 namespace {
+
+// The answer pane's width when the window opens.
+constexpr int kAnswerPaneWidth = 300;
 
 QString builtInCaption()
 {
@@ -64,7 +68,7 @@ TForm1::TForm1(const EditorPaths &paths, QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(builtInCaption());
     setMinimumSize(kMinimumSize);
-    resize(kMinimumSize.width() + 114, kMinimumSize.height() + 57);
+    resize(1000, 640);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
         move(available.center().x() - width() / 2, std::max(available.top(), available.center().y() - height() / 2));
@@ -254,6 +258,8 @@ void TForm1::FormShow()
     LLang();
     // Re-captioning wrote the kind's menu caption; the label shows the kind of the question.
     m_answers->SetAnswerKind(m_core.screen().kind);
+    // A window wider than its least size gives the room to the question text.
+    m_splitter = std::max(kDefaultSplitter, m_centre->width() - kAnswerPaneWidth);
     layOut();
     m_text->showStartPage(m_paths.startPage());
     m_text->setPosition(4);
@@ -341,6 +347,8 @@ void TForm1::showQuestion()
     m_text->txtEdit->clear();
     m_text->setHtmlLines(q.text);
     m_text->setExternal(q.external);
+    // The entry field belongs to the question it was typed for.
+    m_answers->txtAddO->clear();
     m_answers->refresh();
     ui::guarded(this, [&] { m_text->enterMode(); });
     m_text->pnPT->hide();

@@ -2,6 +2,7 @@
 // texts in another language, and the splash window's gradient.
 #include "../support/translations.h"
 
+#include "editor/answerpane.h"
 #include "editor/mainwindow.h"
 #include "editor/splash.h"
 #include "editor/textpane.h"
@@ -12,7 +13,10 @@
 #include "shared/ui/dialogs.h"
 #include "shared/ui/pagebrowser.h"
 
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QtTest>
 
 using editor::TextPane;
@@ -39,6 +43,10 @@ private slots:
     void cleanup();
     void unsavedResourceFolderLivesWithTheWindow();
     void importedPageBecomesAnExternalQuestion();
+    void buildingATestThroughTheWindow();
+    void closingAsksAboutUnsavedWork_data();
+    void closingAsksAboutUnsavedWork();
+    void newTestAsksFirst();
     void everyCaptionHasAnEnglishText();
     void splashGradient_data();
     void splashGradient();
@@ -139,6 +147,106 @@ void TstEditorWindow::importedPageBecomesAnExternalQuestion()
     QCOMPARE(ui::scripted::shown().size(), 1);
     QVERIFY(ui::scripted::shown().first().startsWith(QStringLiteral("error:")));
     QCOMPARE(text->htmlLines().size(), 1);
+}
+
+void TstEditorWindow::buildingATestThroughTheWindow()
+{
+    auto form = open();
+    QVERIFY(form);
+    editor::AnswerPane *a = form->answers();
+    QVERIFY(!form->unsaved());
+    QCOMPARE(form->lstVpr->count(), 1);
+    QVERIFY(!form->btnUV->isEnabled() && !form->btnDV->isEnabled());
+
+    // Question 1: a text and three choices, the second one right.
+    QTest::keyClicks(form->text()->txtEdit, QStringLiteral("Capital of France?"));
+    for (const char *answer : {"Paris", "London", "Rome"}) {
+        QTest::keyClicks(a->txtAddO, QString::fromLatin1(answer));
+        QTest::keyClick(a->txtAddO, Qt::Key_Return);
+    }
+    a->lstOtv->item(1)->setCheckState(Qt::Checked);
+    QVERIFY(form->unsaved());
+
+    // Question 2: a typed answer in capitals.
+    form->btnAddV->click();
+    QCOMPARE(form->lstVpr->count(), 2);
+    QCOMPARE(form->lstVpr->currentRow(), 1);
+    QVERIFY(form->btnUV->isEnabled() && !form->btnDV->isEnabled());
+    QVERIFY(form->text()->txtEdit->toPlainText().isEmpty());
+    QVERIFY(a->lstOtv->count() == 0 && a->txtAddO->text().isEmpty());
+    a->mnuEOtv->trigger();
+    QVERIFY(a->pnEText->isVisible() && !a->lstOtv->isVisible() && !a->btnAddO->isVisible());
+    a->chkReg->click();
+    QTest::keyClicks(a->txtEOtv, QStringLiteral("paris"));
+    QCOMPARE(a->txtEOtv->text(), QStringLiteral("PARIS"));
+
+    // Back to question 1 by a click in the list: everything is as it was typed.
+    const QRect first = form->lstVpr->visualItemRect(form->lstVpr->item(0));
+    QTest::mouseClick(form->lstVpr->viewport(), Qt::LeftButton, {}, first.center());
+    QCOMPARE(form->core().current(), 0);
+    QCOMPARE(a->lstOtv->count(), 3);
+    QCOMPARE(a->lstOtv->item(1)->checkState(), Qt::Checked);
+    QCOMPARE(a->lstOtv->item(2)->text(), QStringLiteral("3. Rome"));
+    QCOMPARE(form->text()->txtEdit->toPlainText(), QStringLiteral("Capital of France?"));
+    QVERIFY(!form->btnUV->isEnabled() && form->btnDV->isEnabled());
+
+    // The document holds both, as a saving would write them.
+    const TTest &doc = form->core().document(0);
+    QCOMPARE(doc.ReadKey(TTest::QuestionSection(1), QStringLiteral("tOtv1")), QStringLiteral("1"));
+    QCOMPARE(doc.ReadKey(TTest::QuestionSection(2), QStringLiteral("AStr")), QStringLiteral("PARIS"));
+    QCOMPARE(doc.ReadKey(TTest::QuestionSection(2), QStringLiteral("Registr")), QStringLiteral("false"));
+    QStringList text;
+    doc.ReadQuestionText(1, text);
+    QVERIFY(text.join(u'\n').contains(QStringLiteral("Capital of France?")));
+    QVERIFY(ui::scripted::shown().isEmpty());
+}
+
+void TstEditorWindow::closingAsksAboutUnsavedWork_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("No closes without saving") << int(ui::Answer::No) << true;
+    QTest::newRow("Cancel keeps the window and the work") << int(ui::Answer::Cancel) << false;
+    // A test without a name is saved through the library dialog; the window stays meanwhile.
+    QTest::newRow("Yes without a name keeps the window") << int(ui::Answer::Yes) << false;
+}
+
+void TstEditorWindow::closingAsksAboutUnsavedWork()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    auto form = open();
+    QVERIFY(form);
+    QVERIFY(form->close()); // nothing changed: no question
+    QVERIFY(ui::scripted::shown().isEmpty());
+
+    form = open();
+    QTest::keyClicks(form->answers()->txtAddO, QStringLiteral("answer"));
+    form->answers()->btnAddO->click();
+    ui::scripted::answerNext(ui::Answer(answer));
+    QCOMPARE(form->close(), closes);
+    QCOMPARE(ui::scripted::shown().size(), 1);
+    QVERIFY(ui::scripted::shown().first().startsWith(QStringLiteral("Выход ...: Тест не был сохранён!")));
+    if (!closes)
+        QCOMPARE(form->answers()->lstOtv->count(), 1);
+}
+
+void TstEditorWindow::newTestAsksFirst()
+{
+    auto form = open();
+    QVERIFY(form);
+    form->btnAddV->click();
+    form->btnAddV->click();
+    QCOMPARE(form->lstVpr->count(), 3);
+    ui::scripted::answerNext(true); // save first: the work stays
+    form->mnuCr->trigger();
+    QCOMPARE(form->lstVpr->count(), 3);
+    ui::scripted::answerNext(false);
+    form->mnuCr->trigger();
+    QCOMPARE(form->lstVpr->count(), 1);
+    QCOMPARE(form->lstVpr->item(0)->text(), QStringLiteral("Вопрос №1"));
+    QVERIFY(!form->unsaved());
+    QCOMPARE(ui::scripted::shown().size(), 2);
 }
 
 void TstEditorWindow::everyCaptionHasAnEnglishText()
