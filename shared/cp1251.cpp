@@ -80,22 +80,24 @@ qsizetype firstUnencodable(QStringView text)
     return -1;
 }
 
+qsizetype encodeTo(QStringView text, char *dst)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        unsigned char byte;
+        if (!lookup(text[i].unicode(), byte))
+            return i;
+        *dst++ = static_cast<char>(byte);
+    }
+    return -1;
+}
+
 QByteArray encode(QStringView text, qsizetype *badIndex)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
-    char *dst = out.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        unsigned char byte;
-        if (!lookup(text[i].unicode(), byte)) {
-            if (badIndex)
-                *badIndex = i;
-            return {};
-        }
-        *dst++ = static_cast<char>(byte);
-    }
+    const qsizetype bad = encodeTo(text, out.data());
     if (badIndex)
-        *badIndex = -1;
-    return out;
+        *badIndex = bad;
+    return bad < 0 ? out : QByteArray();
 }
 
 QByteArray encodeOrThrow(QStringView text, const QString &where)

@@ -23,6 +23,10 @@ qsizetype firstUnencodable(QStringView text);
 // *badIndex (when given) is set to its index. On success *badIndex is -1.
 QByteArray encode(QStringView text, qsizetype *badIndex = nullptr);
 
+// Encodes text into dst, which has room for text.size() bytes. Returns the index of the first
+// character outside the code page (dst then holds the bytes before it), or -1.
+qsizetype encodeTo(QStringView text, char *dst);
+
 // Encodes text or throws UserError naming the character and where it was to be written.
 QByteArray encodeOrThrow(QStringView text, const QString &where);
 

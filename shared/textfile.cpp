@@ -40,11 +40,15 @@ QByteArray joinLines(const QStringList &lines, const QString &where)
     qsizetype total = 0;
     for (const QString &line : lines)
         total += line.size() + 2;
-    QByteArray out;
-    out.reserve(total);
+    // One buffer for the whole file; a line that cannot be encoded is encoded again for its message.
+    QByteArray out(total, Qt::Uninitialized);
+    char *dst = out.data();
     for (const QString &line : lines) {
-        out += cp1251::encodeOrThrow(line, where);
-        out += "\r\n";
+        if (cp1251::encodeTo(line, dst) >= 0)
+            cp1251::encodeOrThrow(line, where);
+        dst += line.size();
+        *dst++ = '\r';
+        *dst++ = '\n';
     }
     return out;
 }

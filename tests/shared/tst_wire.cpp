@@ -309,9 +309,9 @@ void TstWire::fileProgressWhileArriving()
 {
     Receiver r(Side::Client);
     QVERIFY(r.feed("file#f.gif#2048#").isEmpty());
-    QCOMPARE(r.fileProgress(), (FileProgress{QStringLiteral("f.gif"), 2048, 0}));
+    QCOMPARE(r.fileProgress(), (FileProgress{QStringLiteral("f.gif"), 2048, 0, {}}));
     QVERIFY(r.feed(QByteArray(1500, 'a')).isEmpty());
-    QCOMPARE(r.fileProgress(), (FileProgress{QStringLiteral("f.gif"), 2048, 1500}));
+    QCOMPARE(r.fileProgress(), (FileProgress{QStringLiteral("f.gif"), 2048, 1500, {}}));
     const auto events = r.feed(QByteArray(548, 'b') + "wait&");
     QCOMPARE(describe(events), QStringLiteral("message message"));
     QCOMPARE(std::get<File>(*events[0].message).data.size(), 2048);
