@@ -1,5 +1,7 @@
 #include "htmlimport.h"
 
+#include "library.h"
+
 #include "shared/cp1251.h"
 #include "shared/testfile.h"
 #include "shared/textfile.h"
@@ -76,17 +78,6 @@ QString declareCodePage(QString line)
         line.replace(tag.capturedStart(), tag.capturedLength(), text);
         from = tag.capturedStart() + text.size();
     }
-}
-
-// A value a browser would take as an address of its own rather than a file beside the page.
-bool leftAsWritten(const QString &value)
-{
-    // A single letter before ":" is a Windows drive, not a scheme.
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z0-9+.\\-]{2,}:"));
-    if (value.isEmpty() || value.startsWith(u'#'))
-        return true;
-    const QRegularExpressionMatch m = scheme.match(value);
-    return m.hasMatch() && m.captured().compare(QStringLiteral("file:"), Qt::CaseInsensitive) != 0;
 }
 
 int hexDigit(char c)
@@ -167,7 +158,7 @@ public:
         QString out;
         qsizetype copied = 0; // characters of line already in out
         for (const testfile::Link &link : testfile::findLinks(line)) {
-            if (leftAsWritten(link.value))
+            if (isAddress(link.value))
                 continue;
             const QString name = store(link.value);
             if (name.isEmpty()) {

@@ -3,6 +3,8 @@
 #include "answerpane.h"
 #include "htmlimport.h"
 #include "layout.h"
+#include "library.h"
+#include "librarydialog.h"
 #include "pagewidgets.h"
 #include "testproperties.h"
 #include "textpane.h"
@@ -108,6 +110,11 @@ TForm1::TForm1(const EditorPaths &paths, QWidget *parent)
     pnPrss->hide();
 
     m_properties = new TfrmPTest(this);
+    m_library =
+        new TfrmSLT(QDir(m_paths.programFolder).filePath(QStringLiteral("tests.lst")), m_paths.testsFolder(), this);
+    m_library->setActions([this](const QString &stem) { return saveAsStem(stem); },
+                          [this](const QString &stem) { return openStem(stem); });
+    connect(m_library, &TfrmSLT::saved, this, &TForm1::reportProblems);
     buildMenus();
     buildToolBar();
     connect(m_text, &TextPane::importRequested, this, &TForm1::tbIQClick);
@@ -175,9 +182,6 @@ void TForm1::buildMenus()
     file->addActions({mnuCr, mnuOpen, mnuSave, mnuSaveAs});
     file->addSeparator();
     file->addActions({mnuIT, mnuExT});
-    // Opening, naming and moving tests are the library dialog's; until it is there they are not offered.
-    for (ui::MenuItem *item : {mnuOpen, mnuSaveAs, mnuIT, mnuExT})
-        item->setEnabled(false);
 
     QMenu *test = addMenu(QStringLiteral("N2"), QStringLiteral("Тест"));
     mnuViewt = ui::menuItem(this, QStringLiteral("mnuViewt"), QStringLiteral("Посмотреть"));
@@ -190,7 +194,11 @@ void TForm1::buildMenus()
     help->addActions({mnuHelp, mnuAbout});
 
     connect(mnuCr, &QAction::triggered, this, &TForm1::mnuCrClick);
+    connect(mnuOpen, &QAction::triggered, this, &TForm1::mnuOpenClick);
     connect(mnuSave, &QAction::triggered, this, &TForm1::mnuSaveClick);
+    connect(mnuSaveAs, &QAction::triggered, this, &TForm1::mnuSaveAsClick);
+    connect(mnuIT, &QAction::triggered, this, &TForm1::mnuITClick);
+    connect(mnuExT, &QAction::triggered, this, &TForm1::mnuExTClick);
     connect(mnuViewt, &QAction::triggered, this, &TForm1::mnuViewtClick);
     connect(mnuProp, &QAction::triggered, this, &TForm1::mnuPropClick);
     connect(mnuHelp, &QAction::triggered, this, [this] { ui::showHelp(m_paths.root, 2); });
@@ -239,6 +247,8 @@ void TForm1::LLang()
     r.owned(this, ui::Kind::SpeedButton, ui::Part::Hint, ui::KeyForm::NameHint);
     r.owned(this, ui::Kind::Label, ui::Part::Caption, ui::KeyForm::Name);
     r.hint(tbIQ, QStringLiteral("Form1tbIQ"));
+    r.windowCaption(m_library, QStringLiteral("frmSLT"));
+    m_library->LLang(r);
     for (QObject *control : std::initializer_list<QObject *>{m_answers->chkReg, m_answers->rbAll, m_answers->rbKChr})
         r.caption(control, QStringLiteral("Form1") + control->objectName());
     m_text->LLang(r);
@@ -278,6 +288,7 @@ void TForm1::startNewTest()
             throw UserError(QStringLiteral("Failed open directory: ") + QDir::toNativeSeparators(unsaved));
     });
     m_testFile.clear();
+    m_pendingImport.clear();
     m_core.clear();
     m_text->clearTexts();
     m_text->setExternal(false);
@@ -432,7 +443,34 @@ void TForm1::mnuCrClick()
 
 void TForm1::saveAs()
 {
-    // The library dialog names and places tests; until it is there a test cannot be given a name.
+    takeText();
+    m_library->showFor(TfrmSLT::Mode::Save);
+}
+
+SaveState TForm1::saveState() const
+{
+    SaveState state;
+    state.testsFolder = m_paths.testsFolder();
+    state.testFile = m_testFile;
+    state.resourceFolder = m_resourceFolder;
+    state.pendingImport = m_pendingImport;
+    state.resourceCounter = m_resourceCounter;
+    return state;
+}
+
+QStringList TForm1::saveAsStem(const QString &stem)
+{
+    takeText();
+    SaveState state = saveState();
+    const QStringList problems = saveTestAs(m_core, state, stem);
+    m_testFile = state.testFile;
+    m_resourceFolder = state.resourceFolder;
+    m_pendingImport = state.pendingImport;
+    setUnsaved(false);
+    refreshList();
+    showQuestion();
+    m_text->setUnsaved(false);
+    return problems;
 }
 
 bool TForm1::save()
@@ -442,21 +480,130 @@ bool TForm1::save()
         return false;
     }
     takeText();
+    QStringList problems;
     bool saved = false;
-    const ProgressSink sink = showProgress(LangText(QStringLiteral("savequest")));
     ui::guarded(this, [&] {
-        testfile::save(m_testFile, m_core.document(m_resourceCounter, sink));
+        problems = saveTest(m_core, saveState());
         saved = true;
     });
-    hideProgress();
-    if (saved)
-        setUnsaved(false);
-    return saved;
+    if (!saved)
+        return false;
+    showQuestion();
+    setUnsaved(false);
+    reportProblems(problems);
+    return true;
+}
+
+void TForm1::reportProblems(const QStringList &problems)
+{
+    if (!problems.isEmpty())
+        ui::information(this, {},
+                        LangText(QStringLiteral("msgNotCopied"),
+                                 QStringLiteral("Тест записан, но эти файлы не удалось скопировать или удалить:")) +
+                            u'\n' + problems.join(u'\n'));
+}
+
+void TForm1::showTest(const TTest &test)
+{
+    m_text->clearTexts();
+    m_answers->txtAddO->clear();
+    ui::guarded(this, [&] { m_core.open(test); });
+    ui::guarded(this, [&] { m_resourceCounter = test.ReadIntKey(QStringLiteral("<Conf>"), QStringLiteral("cntF")); });
+    refreshList();
+    showQuestion();
+    if (m_core.count() > 0)
+        ui::guarded(this, [&] { m_text->btnViewClick(); });
+    setUnsaved(false);
+}
+
+bool TForm1::openStem(const QString &stem)
+{
+    const QString file = QDir(m_paths.testsFolder()).filePath(testfile::testFileName(stem));
+    const TTest test = testfile::load(file);
+    m_testFile = file;
+    m_resourceFolder = testfile::resourceFolderName(stem);
+    m_pendingImport.clear();
+    showTest(test);
+    return m_core.count() > 0;
+}
+
+void TForm1::mnuOpenClick()
+{
+    if (unsaved() && ui::askYesNo(this, exitCaption(), noSaveText())) {
+        saveAs();
+        return;
+    }
+    m_library->showFor(TfrmSLT::Mode::Open);
 }
 
 void TForm1::mnuSaveClick()
 {
     save();
+}
+
+void TForm1::mnuSaveAsClick()
+{
+    saveAs();
+}
+
+void TForm1::mnuITClick()
+{
+    if (unsaved() && ui::askYesNo(this, exitCaption(), noSaveText())) {
+        save();
+        return;
+    }
+    const QString path = ui::openFileName(this, {}, QDir::homePath(), QStringLiteral("Файлы тестов (*.tst)"));
+    if (path.isEmpty())
+        return;
+    TTest test;
+    try {
+        test = testfile::load(path);
+    } catch (const UserError &e) {
+        ui::error(this, e.message());
+        return;
+    }
+    m_testFile.clear();
+    m_resourceFolder = QString::fromUtf16(kUnsavedResourceFolder);
+    const QString folder = testfile::resourceFolderOf(path);
+    m_pendingImport = QFileInfo(folder).isDir() ? folder : QString();
+    showTest(test);
+    // The library dialog takes the name and variant from the file's name.
+    const testfile::TestName name = testfile::parseStem(testfile::stemOfFileName(QFileInfo(path).fileName()));
+    takeText();
+    m_library->showFor(TfrmSLT::Mode::Save, name.name, name.variant);
+}
+
+void TForm1::mnuExTClick()
+{
+    if (m_testFile.isEmpty()) {
+        ui::information(this, {},
+                        LangText(QStringLiteral("msgExpNoFile"),
+                                 QStringLiteral("Тест ещё не сохранён. Сохраните его, прежде чем экспортировать.")));
+        return;
+    }
+    // The file is brought up to the screen first, so the copy is the test as the teacher sees it.
+    if (!save())
+        return;
+    QString path = ui::saveFileName(this, {}, QDir::homePath(), QStringLiteral("Файлы тестов (*.tst)"));
+    if (path.isEmpty())
+        return;
+    if (!path.contains(QStringLiteral(".tst")))
+        path += QStringLiteral(".tst");
+    const QString exportedStem = testfile::stemOfFileName(QFileInfo(path).fileName());
+    const QString exportedFolder = exportedStem + QStringLiteral(".files");
+    ui::guarded(this, [&] {
+        TTest copy = m_core.test();
+        QStringList problems = repointLinks(copy, m_paths.testsFolder(), m_resourceFolder, exportedFolder, false);
+        const QString from = QDir(m_paths.testsFolder()).filePath(m_resourceFolder);
+        if (QFileInfo(from).isDir()) {
+            const QFileInfo target(path);
+            const FolderCopy copied = copyFolderFiles(from, target.dir().filePath(exportedFolder));
+            problems << copied.failed;
+            followRenames(copy, exportedFolder, copied.renamed);
+        }
+        testfile::save(path, copy);
+        reportProblems(problems);
+    });
 }
 
 void TForm1::mnuViewtClick()

@@ -28,6 +28,8 @@ namespace editor {
 class AnswerPane;
 class TextPane;
 class TfrmPTest;
+class TfrmSLT;
+struct SaveState;
 
 class TForm1 : public QMainWindow
 {
@@ -43,10 +45,12 @@ public:
     TextPane *text() const { return m_text; }
     AnswerPane *answers() const { return m_answers; }
     TfrmPTest *frmPTest() const { return m_properties; }
+    TfrmSLT *frmSLT() const { return m_library; }
     // The resource folder of the test, relative to the tests folder, and the test's resource counter.
     const QString &resourceFolder() const { return m_resourceFolder; }
     qint32 resourceCounter() const { return m_resourceCounter; }
     const QString &currentTestFile() const { return m_testFile; }
+    const QString &pendingImport() const { return m_pendingImport; }
     const QString &wordProcessor() const { return m_wordProcessor; }
     const QString &questionWord() const { return m_questionWord; }
     int splitter() const { return m_splitter; }
@@ -58,7 +62,11 @@ public:
     void SwitchQuestion(int index);
 
     void mnuCrClick();
+    void mnuOpenClick();
     void mnuSaveClick();
+    void mnuSaveAsClick();
+    void mnuITClick();
+    void mnuExTClick();
     void mnuViewtClick();
     void mnuPropClick();
     void btnAddVClick();
@@ -119,20 +127,28 @@ private:
     void showQuestion();
     void refreshList();
     void setUnsaved(bool unsaved);
-    // Saving needs a name: the library dialog does that.
+    // Saving under a name is the library dialog's.
     void saveAs();
     bool save();
+    SaveState saveState() const;
+    QStringList saveAsStem(const QString &stem);
+    bool openStem(const QString &stem);
+    // Shows a test read from a file: its questions, the first one on screen.
+    void showTest(const TTest &test);
+    void reportProblems(const QStringList &problems);
 
     EditorPaths m_paths;
     TestEditor m_core;
     TextPane *m_text;
     AnswerPane *m_answers;
     TfrmPTest *m_properties;
+    TfrmSLT *m_library;
     QWidget *m_centre;
     QWidget *m_ll1;
     QString m_resourceFolder;
     qint32 m_resourceCounter = 0;
     QString m_testFile;
+    QString m_pendingImport;
     QString m_wordProcessor;
     QString m_questionWord;
     int m_splitter;

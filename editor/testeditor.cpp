@@ -192,6 +192,12 @@ void TestEditor::LoadQuestion(int index, const ProgressSink &progress)
     forgetSelection();
 }
 
+void TestEditor::reloadQuestion()
+{
+    if (m_count > 0)
+        LoadQuestion(m_current);
+}
+
 void TestEditor::SwitchQuestion(int index, const ProgressSink &progress)
 {
     StoreQuestion(progress);

@@ -61,6 +61,8 @@ public:
     // Makes question index the current one, filled from the document. A question that cannot be read
     // leaves the current one as it was: UserError says why.
     void LoadQuestion(int index, const ProgressSink &progress = {});
+    // Shows the current question again from the document, after its links were changed there.
+    void reloadQuestion();
     // Stores the question on screen and loads another.
     void SwitchQuestion(int index, const ProgressSink &progress = {});
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 #include <deque>
@@ -14,6 +15,7 @@ struct Script
     bool active = false;
     std::deque<Answer> answers;
     std::deque<QString> files;
+    std::deque<QString> texts;
     QStringList shown;
 };
 
@@ -87,6 +89,33 @@ void error(QWidget *parent, const QString &text)
     QMessageBox::critical(parent, title({}), text);
 }
 
+QString askText(QWidget *parent, const QString &caption, const QString &prompt)
+{
+    Script &s = script();
+    if (s.active) {
+        s.shown.append(caption + QStringLiteral(": ") + prompt);
+        if (s.texts.empty())
+            return {};
+        const QString text = s.texts.front();
+        s.texts.pop_front();
+        return text;
+    }
+    return QInputDialog::getText(parent, title(caption), prompt);
+}
+
+QString saveFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
+{
+    Script &s = script();
+    if (s.active) {
+        if (s.files.empty())
+            return {};
+        const QString path = s.files.front();
+        s.files.pop_front();
+        return path;
+    }
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+}
+
 QString openFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
 {
     Script &s = script();
@@ -126,6 +155,11 @@ void answerNext(Answer answer)
 void fileNext(const QString &path)
 {
     script().files.push_back(path);
+}
+
+void textNext(const QString &text)
+{
+    script().texts.push_back(text);
 }
 
 QStringList shown()

@@ -1,0 +1,202 @@
+#include "library.h"
+
+#include "paths.h"
+
+#include "shared/cp1251.h"
+#include "shared/testfile.h"
+#include "shared/usererror.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace editor {
+
+namespace {
+
+// The file a resource link names: "/" taken as "\", "%20" as a blank, the part after the last "\".
+QString linkedFileName(QString value)
+{
+    value.replace(u'/', u'\\').replace(QStringLiteral("%20"), QStringLiteral(" "));
+    return value.mid(value.lastIndexOf(u'\\') + 1);
+}
+
+// Rewrites the values of the links of a line that `change` gives a new value for.
+QString rewriteLinks(const QString &line, const std::function<std::optional<QString>(const QString &)> &change)
+{
+    QString out = line;
+    const QList<testfile::Link> links = testfile::findLinks(line);
+    // From the right, so the places of the links before stay where they were.
+    for (auto it = links.crbegin(); it != links.crend(); ++it)
+        if (const std::optional<QString> value = change(it->value))
+            out.replace(it->valueStart, it->value.size(), *value);
+    return out;
+}
+
+// The lines of the question texts: every line of the document can hold links only there, but a
+// value line of another key never holds an attribute with a quote, so the whole document is scanned.
+template <typename F> void forEachLine(TTest &test, F &&f)
+{
+    for (QString &line : test.Lines)
+        line = f(line);
+}
+
+QString numberedName(const QString &name, int n)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot <= 0 ? QStringLiteral("%1 (%2)").arg(name).arg(n)
+                    : QStringLiteral("%1 (%2)%3").arg(name.left(dot)).arg(n).arg(name.mid(dot));
+}
+
+} // namespace
+
+bool isAddress(const QString &value)
+{
+    // A single letter before ":" is a Windows drive, not a scheme.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z0-9+.\\-]{2,}:"));
+    if (value.isEmpty() || value.startsWith(u'#'))
+        return true;
+    const QRegularExpressionMatch m = scheme.match(value);
+    return m.hasMatch() && m.captured().compare(QStringLiteral("file:"), Qt::CaseInsensitive) != 0;
+}
+
+QStringList repointLinks(TTest &test, const QString &testsFolder, const QString &oldFolder, const QString &newFolder,
+                         bool purge)
+{
+    const QDir old(QDir(testsFolder).filePath(oldFolder));
+    const QStringList entries = old.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QSet<QString> named;
+    forEachLine(test, [&](const QString &line) {
+        return rewriteLinks(line, [&](const QString &value) -> std::optional<QString> {
+            if (!testfile::isResourceLink(value) || isAddress(value))
+                return std::nullopt;
+            const QString name = linkedFileName(value);
+            named.insert(name);
+            return newFolder + u'/' + name;
+        });
+    });
+    QStringList failed;
+    if (purge)
+        for (const QString &entry : entries)
+            if (!named.contains(entry) && !QFile::remove(old.filePath(entry)))
+                failed << QDir::toNativeSeparators(old.filePath(entry));
+    return failed;
+}
+
+FolderCopy copyFolderFiles(const QString &from, const QString &to)
+{
+    FolderCopy result;
+    const QDir source(from);
+    if (!source.exists())
+        return result;
+    if (!QDir().mkpath(to)) {
+        result.failed << QDir::toNativeSeparators(to);
+        return result;
+    }
+    if (!source.isReadable()) {
+        result.failed << QDir::toNativeSeparators(from);
+        return result;
+    }
+    const QDir target(to);
+    for (const QFileInfo &file : source.entryInfoList(QDir::Files | QDir::Hidden)) {
+        QString name = file.fileName();
+        for (int n = 2; QFileInfo::exists(target.filePath(name)) || QFileInfo(target.filePath(name)).isSymLink(); ++n)
+            name = numberedName(file.fileName(), n);
+        if (!QFile::copy(file.filePath(), target.filePath(name))) {
+            result.failed << QDir::toNativeSeparators(file.filePath());
+            continue;
+        }
+        if (name != file.fileName())
+            result.renamed.insert(file.fileName(), name);
+    }
+    return result;
+}
+
+void followRenames(TTest &test, const QString &folder, const QHash<QString, QString> &renamed)
+{
+    if (renamed.isEmpty())
+        return;
+    const QString prefix = folder + u'/';
+    forEachLine(test, [&](const QString &line) {
+        return rewriteLinks(line, [&](const QString &value) -> std::optional<QString> {
+            if (!value.startsWith(prefix))
+                return std::nullopt;
+            const auto it = renamed.constFind(value.mid(prefix.size()));
+            return it == renamed.cend() ? std::nullopt : std::optional<QString>(prefix + *it);
+        });
+    });
+}
+
+QString checkTestName(const QString &name, const QString &variant)
+{
+    for (const QString &part : {name, variant}) {
+        if (part.trimmed().isEmpty())
+            return QStringLiteral("Введите имя и вариант теста.");
+        if (cp1251::firstUnencodable(part) >= 0)
+            return QStringLiteral("Название и вариант теста могут состоять только из букв кириллицы и латиницы, "
+                                  "цифр и знаков: \"%1\"")
+                .arg(part);
+        // Each of these would make a file name that the programs take apart differently.
+        for (const QString &bad : {QStringLiteral("/"), QStringLiteral("\\"), QStringLiteral("("), QStringLiteral(")"),
+                                   QStringLiteral("&&"), QStringLiteral("."), QStringLiteral(":")})
+            if (part.contains(bad))
+                return QStringLiteral("Название и вариант теста не могут содержать \"%1\": \"%2\"").arg(bad, part);
+    }
+    return {};
+}
+
+QString targetStem(const QString &selected, bool selectedIsTest, const QString &name, const QString &variant)
+{
+    const QString test = name + u'(' + variant + u')';
+    if (!selectedIsTest)
+        return selected + QStringLiteral("&&") + test;
+    const qsizetype last = selected.lastIndexOf(QStringLiteral("&&"));
+    return (last < 0 ? QString() : selected.left(last + 2)) + test;
+}
+
+QStringList saveTestAs(TestEditor &core, SaveState &state, const QString &stem)
+{
+    const QString newFolder = testfile::resourceFolderName(stem);
+    const QString unsaved = QString::fromUtf16(kUnsavedResourceFolder);
+    core.document(state.resourceCounter);
+    TTest &doc = core.test();
+    // Only a folder that belongs to no saved test is emptied of what the test no longer names.
+    const bool purge =
+        state.pendingImport.isEmpty() && (state.resourceFolder == unsaved || state.resourceFolder == newFolder);
+    QStringList problems = repointLinks(doc, state.testsFolder, state.resourceFolder, newFolder, purge);
+
+    const QString oldFolder = !state.pendingImport.isEmpty() ? state.pendingImport
+                              : !state.testFile.isEmpty()    ? testfile::resourceFolderOf(state.testFile)
+                                                             : QDir(state.testsFolder).filePath(unsaved);
+    const QString target = QDir(state.testsFolder).filePath(newFolder);
+    const bool haveOld = QFileInfo(oldFolder).isDir();
+    if (haveOld && QFileInfo(oldFolder).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
+        const FolderCopy copied = copyFolderFiles(oldFolder, target);
+        problems << copied.failed;
+        followRenames(doc, newFolder, copied.renamed);
+    }
+    const QString file = QDir(state.testsFolder).filePath(testfile::testFileName(stem));
+    testfile::save(file, doc);
+    state.testFile = file;
+    state.pendingImport.clear();
+    state.resourceFolder = haveOld ? newFolder : unsaved;
+    core.reloadQuestion();
+    core.setUnsaved(false);
+    return problems;
+}
+
+QStringList saveTest(TestEditor &core, const SaveState &state)
+{
+    core.document(state.resourceCounter);
+    TTest &doc = core.test();
+    QStringList problems;
+    if (QFileInfo(QDir(state.testsFolder).filePath(state.resourceFolder)).isDir())
+        problems = repointLinks(doc, state.testsFolder, state.resourceFolder, state.resourceFolder, true);
+    testfile::save(state.testFile, doc);
+    core.reloadQuestion();
+    core.setUnsaved(false);
+    return problems;
+}
+
+} // namespace editor

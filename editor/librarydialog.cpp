@@ -1,0 +1,357 @@
+#include "librarydialog.h"
+
+#include "library.h"
+#include "paths.h"
+
+#include "shared/cp1251.h"
+#include "shared/lang.h"
+#include "shared/testfile.h"
+#include "shared/ui/controls.h"
+#include "shared/ui/dialogs.h"
+#include "shared/ui/help.h"
+#include "shared/ui/llang.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace editor {
+
+namespace {
+
+constexpr int kTestRole = Qt::UserRole + 1;
+
+QString saveCaption()
+{
+    return LangText(QStringLiteral("frmSLTSave"), QStringLiteral("Сохранение теста ..."));
+}
+
+QString openCaption()
+{
+    return LangText(QStringLiteral("frmSLTOpen"), QStringLiteral("Открытие теста ..."));
+}
+
+} // namespace
+
+TfrmSLT::TfrmSLT(const QString &indexPath, const QString &testsFolder, QWidget *parent)
+    : QDialog(parent), m_indexPath(indexPath), m_testsFolder(testsFolder)
+{
+    setObjectName(QStringLiteral("frmSLT"));
+    setWindowTitle(saveCaption());
+    TV1 = ui::named(new QTreeWidget(this), QStringLiteral("TV1"));
+    TV1->setHeaderHidden(true);
+    lblSD = ui::named(new ui::Label(QStringLiteral("Выберте категорию:"), this), QStringLiteral("lblSD"));
+    btnAD = ui::named(new ui::BitmapButton(QStringLiteral("Директория"), this), QStringLiteral("btnAD"));
+    btnASD = ui::named(new ui::BitmapButton(QStringLiteral("Поддиректория"), this), QStringLiteral("btnASD"));
+    btnDD = ui::named(new ui::BitmapButton(QStringLiteral("Удалить"), this), QStringLiteral("btnDD"));
+    btnAD->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    btnASD->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    btnDD->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    Label1 = ui::named(new ui::Label(QStringLiteral("Название теста:"), this), QStringLiteral("Label1"));
+    txtNT = ui::named(new QLineEdit(this), QStringLiteral("txtNT"));
+    Label2 = ui::named(new ui::Label(QStringLiteral("Вариант:"), this), QStringLiteral("Label2"));
+    txtVar = ui::named(new QLineEdit(this), QStringLiteral("txtVar"));
+    txtVar->setMaximumWidth(60);
+    Label3 = ui::named(new ui::Label(QStringLiteral("В"), this), QStringLiteral("Label3"));
+    btnST = ui::named(new ui::BitmapButton(QStringLiteral("Сохранить"), this), QStringLiteral("btnST"));
+    btnST->setDefault(true);
+    btnCnl = ui::named(new ui::BitmapButton(QStringLiteral("Отмена"), this), QStringLiteral("btnCnl"));
+    btnHelp = ui::named(new ui::BitmapButton(QStringLiteral("Справка"), this), QStringLiteral("btnHelp"));
+
+    auto *tree = new QVBoxLayout;
+    tree->addWidget(lblSD);
+    tree->addWidget(TV1, 1);
+    auto *treeButtons = new QHBoxLayout;
+    treeButtons->addWidget(btnAD);
+    treeButtons->addWidget(btnASD);
+    treeButtons->addWidget(btnDD);
+    tree->addLayout(treeButtons);
+    auto *fields = new QGridLayout;
+    fields->addWidget(Label1, 0, 0, 1, 3);
+    fields->addWidget(txtNT, 1, 0, 1, 3);
+    fields->addWidget(Label2, 2, 0);
+    fields->addWidget(txtVar, 2, 1);
+    fields->addWidget(Label3, 2, 2);
+    auto *actions = new QHBoxLayout;
+    actions->addWidget(btnHelp);
+    actions->addStretch();
+    actions->addWidget(btnST);
+    actions->addWidget(btnCnl);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(tree, 1);
+    layout->addLayout(fields);
+    layout->addLayout(actions);
+    resize(420, 480);
+
+    connect(TV1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        if (!isTest(item))
+            return;
+        const QString text = item->text(0);
+        const qsizetype open = text.indexOf(u'(');
+        const qsizetype close = text.indexOf(u')', open + 1);
+        txtNT->setText(open < 0 ? text : text.left(open));
+        txtVar->setText(open < 0 || close < 0 ? QString() : text.mid(open + 1, close - open - 1));
+    });
+    const auto folderIcon = [this](QTreeWidgetItem *item, bool open) {
+        if (!isTest(item))
+            item->setIcon(0, style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon));
+    };
+    connect(TV1, &QTreeWidget::itemExpanded, this, [folderIcon](QTreeWidgetItem *item) { folderIcon(item, true); });
+    connect(TV1, &QTreeWidget::itemCollapsed, this, [folderIcon](QTreeWidgetItem *item) { folderIcon(item, false); });
+    connect(btnAD, &QPushButton::clicked, this, &TfrmSLT::btnADClick);
+    connect(btnASD, &QPushButton::clicked, this, &TfrmSLT::btnASDClick);
+    connect(btnDD, &QPushButton::clicked, this, &TfrmSLT::btnDDClick);
+    connect(btnST, &QPushButton::clicked, this, &TfrmSLT::btnSTClick);
+    connect(btnCnl, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ui::showHelp(QFileInfo(m_testsFolder).absolutePath(), 3); });
+}
+
+void TfrmSLT::setActions(SaveTest save, OpenTest open)
+{
+    m_save = std::move(save);
+    m_open = std::move(open);
+}
+
+void TfrmSLT::LLang(ui::Recaptioner &r)
+{
+    r.owned(this, ui::Kind::SpeedButton, ui::Part::Caption, ui::KeyForm::Name);
+    r.owned(this, ui::Kind::BitmapButton, ui::Part::Caption, ui::KeyForm::Name);
+    r.owned(this, ui::Kind::Label, ui::Part::Caption, ui::KeyForm::Name);
+}
+
+void TfrmSLT::showFor(Mode mode, const QString &name, const QString &variant)
+{
+    m_mode = mode;
+    txtNT->setText(name);
+    txtVar->setText(variant);
+    if (mode == Mode::Save) {
+        setWindowTitle(saveCaption());
+        btnST->setText(LangText(QStringLiteral("frmSLTbtnSTSave"), QStringLiteral("Сохранить")));
+        btnST->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    } else {
+        setWindowTitle(openCaption());
+        btnST->setText(LangText(QStringLiteral("frmSLTbtnSTOpen"), QStringLiteral("Открыть")));
+        btnST->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    }
+    loadTree();
+    // The main window takes no input while the dialog is open, whichever way it closes.
+    setWindowModality(Qt::WindowModal);
+    show();
+    raise();
+}
+
+bool TfrmSLT::isTest(const QTreeWidgetItem *item)
+{
+    return item && item->data(0, kTestRole).toBool();
+}
+
+QString TfrmSLT::pathOf(const QTreeWidgetItem *item)
+{
+    QStringList texts;
+    for (; item; item = item->parent())
+        texts.prepend(item->text(0));
+    return texts.join(QStringLiteral("&&"));
+}
+
+QTreeWidgetItem *TfrmSLT::addNode(const QString &text, bool test, QTreeWidgetItem *parent, int index)
+{
+    auto *item = new QTreeWidgetItem;
+    item->setText(0, text);
+    item->setData(0, kTestRole, test);
+    item->setIcon(0, style()->standardIcon(test ? QStyle::SP_FileIcon : QStyle::SP_DirClosedIcon));
+    if (parent)
+        parent->insertChild(index < 0 ? parent->childCount() : index, item);
+    else
+        TV1->insertTopLevelItem(index < 0 ? TV1->topLevelItemCount() : index, item);
+    return item;
+}
+
+void TfrmSLT::loadTree()
+{
+    TV1->clear();
+    QList<testfile::LibraryNode> nodes;
+    try {
+        nodes = testfile::readLibrary(m_indexPath);
+    } catch (const UserError &e) {
+        // A missing index is an empty library; an unreadable one is said so.
+        if (QFileInfo::exists(m_indexPath))
+            ui::error(this, e.message());
+    }
+    const std::function<void(const QList<testfile::LibraryNode> &, QTreeWidgetItem *)> add =
+        [&](const QList<testfile::LibraryNode> &level, QTreeWidgetItem *parent) {
+            for (const testfile::LibraryNode &node : level) {
+                QString text = node.text;
+                if (node.isTest())
+                    text.remove(text.indexOf(QStringLiteral(".tst")), 4);
+                add(node.children, addNode(text, node.isTest(), parent, -1));
+            }
+        };
+    add(nodes, nullptr);
+}
+
+void TfrmSLT::writeTree()
+{
+    const std::function<QList<testfile::LibraryNode>(QTreeWidgetItem *)> level = [&](QTreeWidgetItem *parent) {
+        QList<testfile::LibraryNode> nodes;
+        const int count = parent ? parent->childCount() : TV1->topLevelItemCount();
+        for (int i = 0; i < count; ++i) {
+            QTreeWidgetItem *item = parent ? parent->child(i) : TV1->topLevelItem(i);
+            nodes.append({item->text(0) + (isTest(item) ? QStringLiteral(".tst") : QString()), level(item)});
+        }
+        return nodes;
+    };
+    testfile::writeLibrary(m_indexPath, level(nullptr));
+}
+
+void TfrmSLT::done(int result)
+{
+    // The tree goes back to the index at every closing, categories without tests included.
+    ui::guarded(this, [&] { writeTree(); });
+    QDialog::done(result);
+}
+
+QString TfrmSLT::askCategory(const QString &captionKey, const QString &caption, const QString &promptKey,
+                             const QString &prompt)
+{
+    const QString name = ui::askText(this, LangText(captionKey, caption), LangText(promptKey, prompt)).trimmed();
+    if (name.isEmpty())
+        return {};
+    // A category is part of every test's file name below it, and a line of the index.
+    for (const QString &bad : {QStringLiteral(".tst"), QStringLiteral("&&"), QStringLiteral("/"), QStringLiteral("\\"),
+                               QStringLiteral("."), QStringLiteral(":")})
+        if (name.contains(bad)) {
+            ui::information(this, {},
+                            QStringLiteral("Название директории не может содержать \"%1\": \"%2\"").arg(bad, name));
+            return {};
+        }
+    if (cp1251::firstUnencodable(name) >= 0) {
+        ui::information(this, {}, QStringLiteral("Название директории не может быть записано: \"%1\"").arg(name));
+        return {};
+    }
+    return name;
+}
+
+void TfrmSLT::btnADClick()
+{
+    const QString name = askCategory(QStringLiteral("crdir"), QStringLiteral("Создание директории ..."),
+                                     QStringLiteral("ennamdir"), QStringLiteral("Введите название директории:"));
+    if (name.isEmpty())
+        return;
+    QTreeWidgetItem *selected = TV1->currentItem();
+    addNode(name, false, selected ? selected->parent() : nullptr, -1);
+}
+
+void TfrmSLT::btnASDClick()
+{
+    const QString name = askCategory(QStringLiteral("crsubdir"), QStringLiteral("Создание поддиректории ..."),
+                                     QStringLiteral("ennamsubdir"), QStringLiteral("Введите название поддиректории:"));
+    if (name.isEmpty())
+        return;
+    QTreeWidgetItem *selected = TV1->currentItem();
+    QTreeWidgetItem *node = addNode(name, false, selected, 0);
+    if (selected)
+        selected->setExpanded(true);
+    TV1->setCurrentItem(node);
+}
+
+void TfrmSLT::btnDDClick()
+{
+    QTreeWidgetItem *selected = TV1->currentItem();
+    if (!selected) {
+        ui::information(this, {},
+                        LangText(QStringLiteral("msgSelPr"), QStringLiteral("Выберите тест или директорию!")));
+        return;
+    }
+    const bool test = isTest(selected);
+    const QString question =
+        test ? LangText(QStringLiteral("msgYDel"), QStringLiteral("Вы действительно хотите удалить выделенный тест?"))
+             : LangText(QStringLiteral("msgYDelDir"),
+                        QStringLiteral("Вы действительно хотите удалить выделенную директорию?"));
+    if (!ui::askYesNo(this, {}, question))
+        return;
+    if (test) {
+        const QString stem = pathOf(selected);
+        // A stem from the index names a file of the tests folder and nothing outside it.
+        const QDir tests(m_testsFolder);
+        const QString file = QDir::cleanPath(tests.filePath(testfile::testFileName(stem)));
+        if (stem.contains(u'/') || stem.contains(u'\\') ||
+            QFileInfo(file).absolutePath() != QDir::cleanPath(tests.absolutePath())) {
+            ui::error(this, QStringLiteral("Тест \"%1\" не лежит в папке тестов и не удалён.").arg(stem));
+            return;
+        }
+        QFile::remove(file);
+        ui::guarded(this, [&] { removeFolder(tests.filePath(testfile::resourceFolderName(stem))); });
+    }
+    delete selected;
+}
+
+void TfrmSLT::btnSTClick()
+{
+    QTreeWidgetItem *selected = TV1->currentItem();
+    if (!selected || selected->text(0).isEmpty())
+        return;
+    if (m_mode == Mode::Open)
+        open();
+    else
+        save();
+}
+
+void TfrmSLT::open()
+{
+    QTreeWidgetItem *selected = TV1->currentItem();
+    if (!isTest(selected)) {
+        ui::information(this, {},
+                        LangText(QStringLiteral("msgSelPr"), QStringLiteral("Выберете предмет и название теста!")));
+        return;
+    }
+    bool hasQuestions = false;
+    ui::guarded(this, [&] { hasQuestions = m_open && m_open(pathOf(selected)); });
+    if (hasQuestions)
+        accept();
+}
+
+void TfrmSLT::save()
+{
+    const QString name = txtNT->text().trimmed();
+    const QString variant = txtVar->text().trimmed();
+    if (name.isEmpty() || variant.isEmpty()) {
+        ui::information(this, {},
+                        LangText(QStringLiteral("msgEnrNV"),
+                                 QStringLiteral("Ведите имя, вариант теста и выберите его директорию!")));
+        return;
+    }
+    if (const QString wrong = checkTestName(name, variant); !wrong.isEmpty()) {
+        ui::information(this, {}, wrong);
+        return;
+    }
+    QTreeWidgetItem *selected = TV1->currentItem();
+    const QString stem = targetStem(pathOf(selected), isTest(selected), name, variant);
+    const bool exists = QFileInfo::exists(QDir(m_testsFolder).filePath(testfile::testFileName(stem)));
+    if (exists && !ui::askYesNo(this, {},
+                                LangText(QStringLiteral("msgYT"),
+                                         QStringLiteral("Тест с таким названием уже существует. Заменить его?"))))
+        return;
+    QStringList problems;
+    try {
+        problems = m_save ? m_save(stem) : QStringList{};
+    } catch (const UserError &e) {
+        ui::error(this, e.message());
+        return;
+    }
+    if (!exists) {
+        const QString text = name + u'(' + variant + u')';
+        if (isTest(selected))
+            addNode(text, true, selected->parent(), -1);
+        else
+            addNode(text, true, selected, 0);
+    }
+    accept();
+    emit saved(problems);
+}
+
+} // namespace editor
