@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QStyle>
@@ -71,12 +70,15 @@ TfrmSLT::TfrmSLT(const QString &indexPath, const QString &testsFolder, QWidget *
     treeButtons->addWidget(btnASD);
     treeButtons->addWidget(btnDD);
     tree->addLayout(treeButtons);
-    auto *fields = new QGridLayout;
-    fields->addWidget(Label1, 0, 0, 1, 3);
-    fields->addWidget(txtNT, 1, 0, 1, 3);
-    fields->addWidget(Label2, 2, 0);
-    fields->addWidget(txtVar, 2, 1);
-    fields->addWidget(Label3, 2, 2);
+    auto *fields = new QVBoxLayout;
+    fields->addWidget(Label1);
+    fields->addWidget(txtNT);
+    auto *variant = new QHBoxLayout;
+    variant->addWidget(Label2);
+    variant->addWidget(txtVar);
+    variant->addWidget(Label3);
+    variant->addStretch();
+    fields->addLayout(variant);
     auto *actions = new QHBoxLayout;
     actions->addWidget(btnHelp);
     actions->addStretch();
@@ -175,12 +177,19 @@ void TfrmSLT::loadTree()
 {
     TV1->clear();
     QList<testfile::LibraryNode> nodes;
+    m_indexUnreadable = false;
     try {
         nodes = testfile::readLibrary(m_indexPath);
     } catch (const UserError &e) {
-        // A missing index is an empty library; an unreadable one is said so.
-        if (QFileInfo::exists(m_indexPath))
-            ui::error(this, e.message());
+        // A missing index is an empty library. An unreadable one is said so and left as it is, so
+        // that no test is dropped from it by writing back what could be read.
+        if (QFileInfo::exists(m_indexPath)) {
+            m_indexUnreadable = true;
+            ui::error(this, e.message() + u'\n' +
+                                LangText(QStringLiteral("msgIndexKept"),
+                                         QStringLiteral("Список тестов не будет изменён, пока файл не исправлен:")) +
+                                u' ' + QDir::toNativeSeparators(m_indexPath));
+        }
     }
     const std::function<void(const QList<testfile::LibraryNode> &, QTreeWidgetItem *)> add =
         [&](const QList<testfile::LibraryNode> &level, QTreeWidgetItem *parent) {
@@ -211,7 +220,8 @@ void TfrmSLT::writeTree()
 void TfrmSLT::done(int result)
 {
     // The tree goes back to the index at every closing, categories without tests included.
-    ui::guarded(this, [&] { writeTree(); });
+    if (!m_indexUnreadable)
+        ui::guarded(this, [&] { writeTree(); });
     QDialog::done(result);
 }
 

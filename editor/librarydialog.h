@@ -82,6 +82,7 @@ private:
     QString m_indexPath;
     QString m_testsFolder;
     Mode m_mode = Mode::Save;
+    bool m_indexUnreadable = false; // the index could not be read: it is not written over
     SaveTest m_save;
     OpenTest m_open;
 };

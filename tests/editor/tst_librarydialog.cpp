@@ -79,6 +79,7 @@ private slots:
     void invalidNameIsRefusedBeforeAnythingIsWritten();
     void openingATestWithoutQuestionsKeepsTheDialog();
     void deletingTestsAndCategories();
+    void unreadableIndexIsNotWrittenOver();
     void importSaveExportAndServe();
     void exportOfATestNeverSavedSaysSo();
 
@@ -269,6 +270,19 @@ void TstLibraryDialog::deletingTestsAndCategories()
     dialog->reject();
     QCOMPARE(index(), QStringList{QStringLiteral("История")});
     QCOMPARE(ui::scripted::shown().size(), 4);
+}
+
+void TstLibraryDialog::unreadableIndexIsNotWrittenOver()
+{
+    const QStringList broken{QStringLiteral("Математика"), QStringLiteral("\t\tДроби(1).tst"), QStringLiteral("Гео(1).tst")};
+    writeIndex(broken);
+    auto form = open();
+    QVERIFY(form);
+    form->mnuOpen->trigger();
+    QCOMPARE(ui::scripted::shown().size(), 1);
+    QVERIFY(ui::scripted::shown().first().contains(QStringLiteral("Invalid item level assignment")));
+    form->frmSLT()->reject();
+    QCOMPARE(index(), broken);
 }
 
 void TstLibraryDialog::importSaveExportAndServe()
