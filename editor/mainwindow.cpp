@@ -160,14 +160,7 @@ void TForm1::buildQuestionList(QWidget *centre)
 
 void TForm1::buildMenus()
 {
-    auto addMenu = [this](const QString &name, const QString &caption) {
-        auto *menu = new QMenu(this);
-        auto *item = ui::menuItem(this, name, caption);
-        item->setMenu(menu);
-        menuBar()->addAction(item);
-        return menu;
-    };
-    QMenu *file = addMenu(QStringLiteral("N1"), QStringLiteral("Файл"));
+    QMenu *file = ui::barMenu(this, QStringLiteral("N1"), QStringLiteral("Файл"));
     mnuCr = ui::menuItem(this, QStringLiteral("mnuCr"), QStringLiteral("Создать"), QKeySequence(Qt::CTRL | Qt::Key_N));
     mnuOpen = ui::menuItem(this, QStringLiteral("mnuOpen"), QStringLiteral("Открыть ..."),
                            QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -183,12 +176,12 @@ void TForm1::buildMenus()
     file->addSeparator();
     file->addActions({mnuIT, mnuExT});
 
-    QMenu *test = addMenu(QStringLiteral("N2"), QStringLiteral("Тест"));
+    QMenu *test = ui::barMenu(this, QStringLiteral("N2"), QStringLiteral("Тест"));
     mnuViewt = ui::menuItem(this, QStringLiteral("mnuViewt"), QStringLiteral("Посмотреть"));
     mnuProp = ui::menuItem(this, QStringLiteral("mnuProp"), QStringLiteral("Свойства"));
     test->addActions({mnuViewt, mnuProp});
 
-    QMenu *help = addMenu(QStringLiteral("N5"), QStringLiteral("Справка"));
+    QMenu *help = ui::barMenu(this, QStringLiteral("N5"), QStringLiteral("Справка"));
     mnuHelp = ui::menuItem(this, QStringLiteral("mnuHelp"), QStringLiteral("Справка"), QKeySequence(Qt::Key_F1));
     mnuAbout = ui::menuItem(this, QStringLiteral("mnuAbout"), QStringLiteral("О программе"));
     help->addActions({mnuHelp, mnuAbout});

@@ -268,15 +268,8 @@ void TForm1::buildCentre()
 
 void TForm1::buildMenus()
 {
-    auto addMenu = [this](const QString &name, const QString &caption) {
-        auto *menu = new QMenu(this);
-        auto *item = ui::menuItem(this, name, caption);
-        item->setMenu(menu);
-        menuBar()->addAction(item);
-        return menu;
-    };
 
-    QMenu *file = addMenu(QStringLiteral("mnuFile"), QStringLiteral("Файл"));
+    QMenu *file = ui::barMenu(this, QStringLiteral("mnuFile"), QStringLiteral("Файл"));
     auto *mnuLT =
         ui::menuItem(this, QStringLiteral("mnuLT"), QStringLiteral("Загрузить ..."), QKeySequence(Qt::CTRL | Qt::Key_L));
     auto *mnuET =
@@ -295,7 +288,7 @@ void TForm1::buildMenus()
     connect(mnuDB, &QAction::triggered, this, &TForm1::mnuDBClick);
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
 
-    QMenu *view = addMenu(QStringLiteral("mnuView"), QStringLiteral("Вид"));
+    QMenu *view = ui::barMenu(this, QStringLiteral("mnuView"), QStringLiteral("Вид"));
     mnuLog = ui::menuItem(this, QStringLiteral("mnuLog"), QStringLiteral("Лог событий"));
     mnuLLT = ui::menuItem(this, QStringLiteral("mnuLLT"), QStringLiteral("Список загруженных тестов"));
     mnuLog->setCheckable(true);
@@ -305,7 +298,7 @@ void TForm1::buildMenus()
     connect(mnuLog, &QAction::triggered, this, &TForm1::mnuLogClick);
     connect(mnuLLT, &QAction::triggered, this, &TForm1::mnuLLTClick);
 
-    QMenu *service = addMenu(QStringLiteral("mnuService"), QStringLiteral("Сервис"));
+    QMenu *service = ui::barMenu(this, QStringLiteral("mnuService"), QStringLiteral("Сервис"));
     mnuLangMenu = new QMenu(this);
     auto *mnuLang = ui::menuItem(this, QStringLiteral("mnuLang"), QStringLiteral("Язык"));
     mnuLang->setMenu(mnuLangMenu);
@@ -319,7 +312,7 @@ void TForm1::buildMenus()
     auto *frmUpd = new TfrmUpd(m_root, this);
     connect(mnuupd, &QAction::triggered, frmUpd, &QDialog::open);
 
-    QMenu *help = addMenu(QStringLiteral("mnuQuestion"), QStringLiteral("Помощь"));
+    QMenu *help = ui::barMenu(this, QStringLiteral("mnuQuestion"), QStringLiteral("Помощь"));
     auto *mnuHelp = ui::menuItem(this, QStringLiteral("mnuHelp"), QStringLiteral("Справка"), QKeySequence(Qt::Key_F1));
     auto *mnuAbout = ui::menuItem(this, QStringLiteral("mnuAbout"), QStringLiteral("О программе"));
     help->addAction(mnuHelp);

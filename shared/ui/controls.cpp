@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include <QMenuBar>
 #include <QPalette>
 #include <QVBoxLayout>
 
@@ -17,6 +18,15 @@ MenuItem *menuItem(QObject *owner, const QString &name, const QString &caption, 
     if (!shortcut.isEmpty())
         item->setShortcut(shortcut);
     return item;
+}
+
+QMenu *barMenu(QMainWindow *window, const QString &name, const QString &caption)
+{
+    auto *menu = new QMenu(window);
+    auto *item = menuItem(window, name, caption);
+    item->setMenu(menu);
+    window->menuBar()->addAction(item);
+    return menu;
 }
 
 LabeledEdit::LabeledEdit(QWidget *parent) : QWidget(parent), m_label(new QLabel(this)), m_edit(new QLineEdit(this))

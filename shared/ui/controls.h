@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -69,6 +71,8 @@ public:
 
 // A menu item found by its name, with its short-cut key when it has one.
 MenuItem *menuItem(QObject *owner, const QString &name, const QString &caption, const QKeySequence &shortcut = {});
+// A menu of the window's menu bar under an item of that name (so re-captioning finds it).
+QMenu *barMenu(QMainWindow *window, const QString &name, const QString &caption);
 
 class GroupBox : public QGroupBox
 {

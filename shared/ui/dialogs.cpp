@@ -25,6 +25,16 @@ Script &script()
     return s;
 }
 
+// The next of the queued texts, or empty when none is queued.
+QString takeNext(std::deque<QString> &queued)
+{
+    if (queued.empty())
+        return {};
+    QString next = queued.front();
+    queued.pop_front();
+    return next;
+}
+
 QString title(const QString &caption)
 {
     return caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
@@ -94,11 +104,7 @@ QString askText(QWidget *parent, const QString &caption, const QString &prompt)
     Script &s = script();
     if (s.active) {
         s.shown.append(caption + QStringLiteral(": ") + prompt);
-        if (s.texts.empty())
-            return {};
-        const QString text = s.texts.front();
-        s.texts.pop_front();
-        return text;
+        return takeNext(s.texts);
     }
     return QInputDialog::getText(parent, title(caption), prompt);
 }
@@ -106,26 +112,16 @@ QString askText(QWidget *parent, const QString &caption, const QString &prompt)
 QString saveFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
 {
     Script &s = script();
-    if (s.active) {
-        if (s.files.empty())
-            return {};
-        const QString path = s.files.front();
-        s.files.pop_front();
-        return path;
-    }
+    if (s.active)
+        return takeNext(s.files);
     return QFileDialog::getSaveFileName(parent, caption, folder, filter);
 }
 
 QString openFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
 {
     Script &s = script();
-    if (s.active) {
-        if (s.files.empty())
-            return {};
-        const QString path = s.files.front();
-        s.files.pop_front();
-        return path;
-    }
+    if (s.active)
+        return takeNext(s.files);
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
