@@ -102,6 +102,8 @@ void TfrmPTest::showFor(TTest *test, int total)
     if (type.isEmpty() || type == kStandard) {
         rbStd->setChecked(true);
         tb1->setEnabled(false);
+        // The label speaks of the count a dynamic test would start from, in the language in use.
+        setPosition(1);
     } else if (type == kDynamic) {
         rbDyn->setChecked(true);
         tb1->setEnabled(true);
@@ -111,6 +113,7 @@ void TfrmPTest::showFor(TTest *test, int total)
         setPosition(position);
     } else {
         clearChoice();
+        setPosition(1);
     }
     lblAV->setText(LangText(QStringLiteral("allquest"), QStringLiteral("Всего вопросов:")) + u' ' +
                    QString::number(total));
