@@ -15,13 +15,6 @@ namespace editor {
 
 namespace {
 
-// The file a resource link names: "/" taken as "\", "%20" as a blank, the part after the last "\".
-QString linkedFileName(QString value)
-{
-    value.replace(u'/', u'\\').replace(QStringLiteral("%20"), QStringLiteral(" "));
-    return value.mid(value.lastIndexOf(u'\\') + 1);
-}
-
 // Rewrites the values of the links of a line that `change` gives a new value for.
 QString rewriteLinks(const QString &line, const std::function<std::optional<QString>(const QString &)> &change)
 {
@@ -50,6 +43,12 @@ QString numberedName(const QString &name, int n)
 }
 
 } // namespace
+
+QString linkedFileName(QString value)
+{
+    value.replace(u'/', u'\\').replace(QStringLiteral("%20"), QStringLiteral(" "));
+    return value.mid(value.lastIndexOf(u'\\') + 1);
+}
 
 bool isAddress(const QString &value)
 {

@@ -14,6 +14,10 @@ namespace editor {
 // the test.
 bool isAddress(const QString &value);
 
+// The file a resource link names: "/" and "\" both separate folders, "%20" is a blank, the last part
+// is the name.
+QString linkedFileName(QString value);
+
 // Re-points every resource link of the test to newFolder + "/" + its file name, both folders named
 // relative to the tests folder ("temp.files", "<stem>.files"). Web links and values without a
 // closing quote stay. With purge, the files of the old folder that no link names are deleted.

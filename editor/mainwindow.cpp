@@ -6,8 +6,10 @@
 #include "library.h"
 #include "librarydialog.h"
 #include "pagewidgets.h"
+#include "plugins.h"
 #include "testproperties.h"
 #include "textpane.h"
+#include "wordprocessor.h"
 
 #include "orlam/orlam.h"
 #include "shared/config.h"
@@ -21,13 +23,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -118,6 +124,7 @@ TForm1::TForm1(const EditorPaths &paths, QWidget *parent)
     buildMenus();
     buildToolBar();
     connect(m_text, &TextPane::importRequested, this, &TForm1::tbIQClick);
+    connect(m_text, &TextPane::externalEditRequested, this, &TForm1::editInWordProcessor);
     connect(m_text, &TextPane::conversionFailed, this, [this] {
         ui::error(this, LangText(QStringLiteral("error")) + QStringLiteral("№201\r\n") +
                             LangText(QStringLiteral("error201")));
@@ -181,6 +188,9 @@ void TForm1::buildMenus()
     mnuProp = ui::menuItem(this, QStringLiteral("mnuProp"), QStringLiteral("Свойства"));
     test->addActions({mnuViewt, mnuProp});
 
+    mnuPlug = ui::barMenu(this, QStringLiteral("mnuPlug"), QStringLiteral("Плугины"));
+    discoverPlugins();
+
     QMenu *help = ui::barMenu(this, QStringLiteral("N5"), QStringLiteral("Справка"));
     mnuHelp = ui::menuItem(this, QStringLiteral("mnuHelp"), QStringLiteral("Справка"), QKeySequence(Qt::Key_F1));
     mnuAbout = ui::menuItem(this, QStringLiteral("mnuAbout"), QStringLiteral("О программе"));
@@ -197,6 +207,18 @@ void TForm1::buildMenus()
     connect(mnuHelp, &QAction::triggered, this, [this] { ui::showHelp(m_paths.root, 2); });
     connect(mnuAbout, &QAction::triggered, this,
             [] { orlam::VAbout(QStringLiteral("edit# - ") + LangText(QStringLiteral("editor"))); });
+}
+
+void TForm1::discoverPlugins()
+{
+    const QList<Plugin> plugins =
+        editor::discoverPlugins(m_paths.root, [this](const QString &message) { ui::error(this, message); });
+    for (const Plugin &plugin : plugins) {
+        // Plug-in commands carry the plug-in's own caption: a plain action, not re-captioned.
+        QAction *item = mnuPlug->addAction(plugin.caption);
+        connect(item, &QAction::triggered, this, [this, path = plugin.path] { runPlugin(path, m_testFile); });
+    }
+    mnuPlug->menuAction()->setEnabled(!plugins.isEmpty());
 }
 
 void TForm1::buildToolBar()
@@ -225,6 +247,9 @@ void TForm1::buildToolBar()
     tbIQ = tool(QStringLiteral("tbIQ"), nullptr, m_text->btnIQ->icon());
     tbIQ->setToolTip(QStringLiteral("Импорт вопроса"));
     connect(tbIQ, &QToolButton::clicked, this, &TForm1::tbIQClick);
+    btnEditWord = tool(QStringLiteral("btnEditWord"), nullptr, standard(this, QStyle::SP_FileDialogDetailedView));
+    btnEditWord->setToolTip(QStringLiteral("Создать вопрос с помощью MS Word"));
+    connect(btnEditWord, &QToolButton::clicked, this, &TForm1::btnEditWordClick);
     bar->addSeparator();
     tbHelp = tool(QStringLiteral("tbHelp"), mnuHelp, standard(this, QStyle::SP_DialogHelpButton));
     tbAbout = tool(QStringLiteral("tbAbout"), mnuAbout, standard(this, QStyle::SP_MessageBoxInformation));
@@ -240,6 +265,7 @@ void TForm1::LLang()
     r.owned(this, ui::Kind::SpeedButton, ui::Part::Hint, ui::KeyForm::NameHint);
     r.owned(this, ui::Kind::Label, ui::Part::Caption, ui::KeyForm::Name);
     r.hint(tbIQ, QStringLiteral("Form1tbIQ"));
+    r.hint(btnEditWord, QStringLiteral("Form1btnEditWord"));
     r.windowCaption(m_library, QStringLiteral("frmSLT"));
     m_library->LLang(r);
     for (QObject *control : std::initializer_list<QObject *>{m_answers->chkReg, m_answers->rbAll, m_answers->rbKChr})
@@ -730,6 +756,113 @@ void TForm1::ImportHtml(const QString &page)
                         LangText(QStringLiteral("msgNoPictures"),
                                  QStringLiteral("Не найдены файлы, на которые ссылается страница:")) +
                             QStringLiteral("\n") + imported.missing.join(u'\n'));
+}
+
+bool TForm1::runWordProcessor(const QString &page)
+{
+    if (m_wordProcessor.trimmed().isEmpty()) {
+        ui::error(this, LangText(QStringLiteral("msgNoWord"),
+                                 QStringLiteral("Текстовый процессор не задан. Укажите его в настройках сервера.")));
+        return false;
+    }
+    const ProcessorCommand command =
+        processorCommand(m_wordProcessor, page,
+                         QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+                             .filePath(QStringLiteral("writer")));
+    QProcess processor;
+    processor.setProgram(command.program);
+    processor.setArguments(command.arguments);
+    processor.setProcessChannelMode(QProcess::ForwardedChannels);
+    processor.start();
+    if (!processor.waitForStarted(10000)) {
+        ui::error(this, LangText(QStringLiteral("norun"),
+                                 QStringLiteral("Невозможно запустить внешнюю программу редактирования!")) +
+                            u'\n' + QDir::toNativeSeparators(command.program) + u'\n' + processor.errorString());
+        return false;
+    }
+    // The teacher writes in the processor as long as it takes; the window waits, painted but closed
+    // to input, and comes back when the processor ends.
+    QEventLoop wait;
+    connect(&processor, &QProcess::finished, &wait, &QEventLoop::quit);
+    setEnabled(false);
+    showMinimized();
+    if (processor.state() != QProcess::NotRunning)
+        wait.exec();
+    setEnabled(true);
+    showNormal();
+    activateWindow();
+    return true;
+}
+
+void TForm1::showProcessorResult(const QStringList &lines, qint32 counter, const QStringList &missing)
+{
+    m_resourceCounter = counter;
+    m_text->setHtmlLines(lines);
+    m_text->txtEdit->clear();
+    m_text->setExternal(true);
+    ui::guarded(this, [&] { m_text->btnViewClick(); });
+    if (!missing.isEmpty())
+        ui::information(this, {},
+                        LangText(QStringLiteral("msgNoPictures"),
+                                 QStringLiteral("Не найдены файлы, на которые ссылается страница:")) +
+                            QStringLiteral("\n") + missing.join(u'\n'));
+}
+
+void TForm1::btnEditWordClick()
+{
+    if (m_text->htmlLines().size() >= 3 &&
+        !ui::askYesNo(
+            this, LangText(QStringLiteral("msgCrWordCap"), QStringLiteral("Создание вопроса ...")),
+            LangText(QStringLiteral("msgCrWord1"), QStringLiteral("Внимание! Этот вопрос будет заменён новым!")) +
+                u'\n' +
+                LangText(QStringLiteral("msgCrWord2"),
+                         QStringLiteral("Если вы хотите редактировать этот вопрос, то нажмите кнопку "
+                                        "\"Редактировать\".")) +
+                u'\n' + LangText(QStringLiteral("msgCrWord3"), QStringLiteral("Продолжить?"))))
+        return;
+    ProcessorSession session(m_paths.testsFolder(), m_resourceFolder);
+    try {
+        session.startNew();
+    } catch (const UserError &e) {
+        ui::error(this, e.message());
+        return;
+    }
+    if (!runWordProcessor(session.page())) {
+        session.finish();
+        return;
+    }
+    ui::guarded(this, [&] {
+        const ProcessorSession::Result result = session.takeBack(m_resourceCounter);
+        showProcessorResult(result.lines, result.counter, result.missing);
+    });
+    session.finish();
+}
+
+void TForm1::editInWordProcessor()
+{
+    ProcessorSession session(m_paths.testsFolder(), m_resourceFolder);
+    try {
+        session.startEditing(m_text->htmlLines(), m_resourceCounter);
+    } catch (const UserError &e) {
+        session.giveBack();
+        ui::error(this, e.message());
+        return;
+    }
+    if (!runWordProcessor(session.page())) {
+        // The pictures moved out for the processor go back, and the question stays as it was.
+        session.giveBack();
+        session.finish();
+        return;
+    }
+    bool taken = false;
+    ui::guarded(this, [&] {
+        const ProcessorSession::Result result = session.takeBack(m_resourceCounter);
+        showProcessorResult(result.lines, result.counter, result.missing);
+        taken = true;
+    });
+    if (!taken)
+        session.giveBack();
+    session.finish();
 }
 
 } // namespace editor

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 
 class QLabel;
+class QMenu;
 class QListWidget;
 class QProgressBar;
 
@@ -75,6 +76,10 @@ public:
     void btnDVClick();
     // Asks for an HTML page and makes it the question text.
     void tbIQClick();
+    // A new question text written in the word processor.
+    void btnEditWordClick();
+    // The external text of the question edited in the word processor.
+    void editInWordProcessor();
     // Makes the page the question text, its pictures copied into the test's resource folder.
     void ImportHtml(const QString &page);
 
@@ -95,6 +100,7 @@ public:
     ui::MenuItem *mnuExT;
     ui::MenuItem *mnuViewt;
     ui::MenuItem *mnuProp;
+    QMenu *mnuPlug;
     ui::MenuItem *mnuHelp;
     ui::MenuItem *mnuAbout;
     ui::ToolButton *tbCr;
@@ -102,6 +108,7 @@ public:
     ui::ToolButton *tbSave;
     ui::ToolButton *tbSaveAs;
     ui::ToolButton *tbIQ;
+    ui::ToolButton *btnEditWord;
     ui::ToolButton *tbHelp;
     ui::ToolButton *tbAbout;
 
@@ -113,6 +120,8 @@ protected:
 
 private:
     void buildMenus();
+    // One command per plug-in of the root, found once.
+    void discoverPlugins();
     void buildToolBar();
     void buildQuestionList(QWidget *centre);
     void FormShow();
@@ -136,6 +145,10 @@ private:
     // Shows a test read from a file: its questions, the first one on screen.
     void showTest(const TTest &test);
     void reportProblems(const QStringList &problems);
+    // Runs the word processor on the page and waits for it, the window disabled but painted; false
+    // when it could not be started (the teacher has been told why).
+    bool runWordProcessor(const QString &page);
+    void showProcessorResult(const QStringList &lines, qint32 counter, const QStringList &missing);
 
     EditorPaths m_paths;
     TestEditor m_core;

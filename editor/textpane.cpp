@@ -350,9 +350,11 @@ void TextPane::btnViewClick()
 
 void TextPane::btnEditClick()
 {
-    // A page from the word processor or an imported page is never made rich text: it is shown.
+    // A page from the word processor or an imported page is never made rich text: it is edited in
+    // the word processor.
     if (m_external) {
         btnViewClick();
+        emit externalEditRequested();
         return;
     }
     btnView->setChecked(false);

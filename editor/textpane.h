@@ -105,6 +105,8 @@ signals:
     void importRequested();
     // A conversion failed; the text is in the rich-text editor still.
     void conversionFailed();
+    // The teacher asks to edit a text from outside: it is edited in the word processor.
+    void externalEditRequested();
 
 private:
     void buildFormatBar();

@@ -274,7 +274,8 @@ void TstLibraryDialog::deletingTestsAndCategories()
 
 void TstLibraryDialog::unreadableIndexIsNotWrittenOver()
 {
-    const QStringList broken{QStringLiteral("Математика"), QStringLiteral("\t\tДроби(1).tst"), QStringLiteral("Гео(1).tst")};
+    const QStringList broken{QStringLiteral("Математика"), QStringLiteral("\t\tДроби(1).tst"),
+                             QStringLiteral("Гео(1).tst")};
     writeIndex(broken);
     auto form = open();
     QVERIFY(form);
