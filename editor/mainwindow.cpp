@@ -28,15 +28,22 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <cerrno>
+
+#include <signal.h>
 
 namespace editor {
 
@@ -769,25 +776,44 @@ bool TForm1::runWordProcessor(const QString &page)
         processorCommand(m_wordProcessor, page,
                          QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
                              .filePath(QStringLiteral("writer")));
+    // A process of its own: a processor the teacher leaves open lives on when the editor closes.
     QProcess processor;
     processor.setProgram(command.program);
     processor.setArguments(command.arguments);
-    processor.setProcessChannelMode(QProcess::ForwardedChannels);
-    processor.start();
-    if (!processor.waitForStarted(10000)) {
+    qint64 pid = 0;
+    if (!processor.startDetached(&pid)) {
         ui::error(this, LangText(QStringLiteral("norun"),
                                  QStringLiteral("Невозможно запустить внешнюю программу редактирования!")) +
                             u'\n' + QDir::toNativeSeparators(command.program) + u'\n' + processor.errorString());
         return false;
     }
     // The teacher writes in the processor as long as it takes; the window waits, painted but closed
-    // to input, and comes back when the processor ends.
+    // to input, and comes back when the processor ends. A small window of its own lets the teacher
+    // come back earlier: a processor that handed the page to another one, or shows no window, would
+    // otherwise keep the editor waiting.
     QEventLoop wait;
-    connect(&processor, &QProcess::finished, &wait, &QEventLoop::quit);
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, &wait, [&] {
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            wait.quit();
+    });
+    watch.start(300);
+    QMessageBox waiting(QMessageBox::Information, windowTitle(),
+                        LangText(QStringLiteral("msgWordWait"),
+                                 QStringLiteral("Вопрос редактируется в текстовом процессоре. Сохраните страницу и "
+                                                "закройте процессор, чтобы вернуть её в редактор.")),
+                        QMessageBox::NoButton);
+    waiting.setObjectName(QStringLiteral("frmWordWait"));
+    waiting.setWindowModality(Qt::NonModal);
+    QPushButton *back = waiting.addButton(
+        LangText(QStringLiteral("msgWordBack"), QStringLiteral("Вернуться в редактор")), QMessageBox::AcceptRole);
+    back->setObjectName(QStringLiteral("btnWordBack"));
+    connect(&waiting, &QMessageBox::finished, &wait, &QEventLoop::quit);
     setEnabled(false);
     showMinimized();
-    if (processor.state() != QProcess::NotRunning)
-        wait.exec();
+    waiting.show();
+    wait.exec();
+    waiting.hide();
     setEnabled(true);
     showNormal();
     activateWindow();

@@ -10,6 +10,8 @@
 #include "shared/ui/controls.h"
 #include "shared/ui/dialogs.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -46,6 +48,7 @@ private slots:
     void editingMovesPicturesOutAndBack();
     void processorThatCannotStartGivesThePicturesBack_data();
     void processorThatCannotStartGivesThePicturesBack();
+    void teacherCanStopWaiting();
     void libreOfficeSavesThePageBack();
 
 private:
@@ -237,6 +240,27 @@ void TstWordProcessor::processorThatCannotStartGivesThePicturesBack()
     QCOMPARE(form->text()->htmlLines(), page);
     QVERIFY(!QFileInfo::exists(m_tests + QStringLiteral("/tmp.files")));
     QVERIFY(form->isEnabled());
+}
+
+// A processor that hands the page on, or shows no window, does not keep the editor waiting.
+void TstWordProcessor::teacherCanStopWaiting()
+{
+    const QString processor = m_dir->filePath(QStringLiteral("slow.sh"));
+    writeScript(processor, "sleep 30\n");
+    auto form = open(processor);
+    QVERIFY(form);
+    QTimer::singleShot(300, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"frmWordWait" && w->isVisible())
+                w->findChild<QPushButton *>(QStringLiteral("btnWordBack"))->click();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    form->btnEditWord->click();
+    QVERIFY(clock.elapsed() < 10000);
+    QVERIFY(form->isEnabled());
+    QCOMPARE(form->text()->htmlLines().value(0), QStringLiteral("<HTML>"));
+    QVERIFY(!QFileInfo::exists(m_tests + QStringLiteral("/tmp.htm")));
 }
 
 void TstWordProcessor::libreOfficeSavesThePageBack()
