@@ -68,10 +68,14 @@ QStringList repointLinks(TTest &test, const QString &testsFolder, const QString 
     QSet<QString> named;
     forEachLine(test, [&](const QString &line) {
         return rewriteLinks(line, [&](const QString &value) -> std::optional<QString> {
-            if (!testfile::isResourceLink(value) || isAddress(value))
+            if (isAddress(value))
                 return std::nullopt;
+            // No file any link names is purged, whatever its name looks like.
             const QString name = linkedFileName(value);
             named.insert(name);
+            const bool intoOld = value.startsWith(oldFolder + u'/') || value.startsWith(oldFolder + u'\\');
+            if (!testfile::isResourceLink(value) && !intoOld)
+                return std::nullopt;
             return newFolder + u'/' + name;
         });
     });
@@ -165,12 +169,19 @@ QStringList saveTestAs(TestEditor &core, SaveState &state, const QString &stem)
         state.pendingImport.isEmpty() && (state.resourceFolder == unsaved || state.resourceFolder == newFolder);
     QStringList problems = repointLinks(doc, state.testsFolder, state.resourceFolder, newFolder, purge);
 
-    const QString oldFolder = !state.pendingImport.isEmpty() ? state.pendingImport
-                              : !state.testFile.isEmpty()    ? testfile::resourceFolderOf(state.testFile)
-                                                             : QDir(state.testsFolder).filePath(unsaved);
+    // The pictures come from the folder the test had (an import's, a saved test's) and from the
+    // folder pictures were added to since (for a test not saved yet, temp.files).
+    const QStringList oldFolders{!state.pendingImport.isEmpty() ? state.pendingImport
+                                 : !state.testFile.isEmpty()    ? testfile::resourceFolderOf(state.testFile)
+                                                                : QDir(state.testsFolder).filePath(unsaved),
+                                 QDir(state.testsFolder).filePath(state.resourceFolder)};
     const QString target = QDir(state.testsFolder).filePath(newFolder);
-    const bool haveOld = QFileInfo(oldFolder).isDir();
-    if (haveOld && QFileInfo(oldFolder).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
+    QStringList copiedFrom;
+    for (const QString &oldFolder : oldFolders) {
+        const QString canonical = QFileInfo(oldFolder).canonicalFilePath();
+        if (canonical.isEmpty() || copiedFrom.contains(canonical) || canonical == QFileInfo(target).canonicalFilePath())
+            continue;
+        copiedFrom << canonical;
         const FolderCopy copied = copyFolderFiles(oldFolder, target);
         problems << copied.failed;
         followRenames(doc, newFolder, copied.renamed);
@@ -179,7 +190,8 @@ QStringList saveTestAs(TestEditor &core, SaveState &state, const QString &stem)
     testfile::save(file, doc);
     state.testFile = file;
     state.pendingImport.clear();
-    state.resourceFolder = haveOld ? newFolder : unsaved;
+    // From now on the test's pictures belong in its own folder, made when the first one comes.
+    state.resourceFolder = newFolder;
     core.reloadQuestion();
     core.setUnsaved(false);
     return problems;

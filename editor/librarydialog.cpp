@@ -24,6 +24,7 @@ namespace editor {
 namespace {
 
 constexpr int kTestRole = Qt::UserRole + 1;
+constexpr int kIndexTextRole = Qt::UserRole + 2; // a test's line of the index, as it was read
 
 QString saveCaption()
 {
@@ -197,7 +198,11 @@ void TfrmSLT::loadTree()
                 QString text = node.text;
                 if (node.isTest())
                     text.remove(text.indexOf(QStringLiteral(".tst")), 4);
-                add(node.children, addNode(text, node.isTest(), parent, -1));
+                QTreeWidgetItem *item = addNode(text, node.isTest(), parent, -1);
+                // Written back as it was read: a blank after ".tst" must not move into the name.
+                if (node.isTest())
+                    item->setData(0, kIndexTextRole, node.text);
+                add(node.children, item);
             }
         };
     add(nodes, nullptr);
@@ -210,7 +215,9 @@ void TfrmSLT::writeTree()
         const int count = parent ? parent->childCount() : TV1->topLevelItemCount();
         for (int i = 0; i < count; ++i) {
             QTreeWidgetItem *item = parent ? parent->child(i) : TV1->topLevelItem(i);
-            nodes.append({item->text(0) + (isTest(item) ? QStringLiteral(".tst") : QString()), level(item)});
+            const QString read = item->data(0, kIndexTextRole).toString();
+            nodes.append({!read.isEmpty() ? read : item->text(0) + (isTest(item) ? QStringLiteral(".tst") : QString()),
+                          level(item)});
         }
         return nodes;
     };

@@ -7,6 +7,9 @@
 #include "shared/ui/dialogs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QMessageBox>
 
 int main(int argc, char *argv[])
 {
@@ -21,6 +24,17 @@ int main(int argc, char *argv[])
     const editor::EditorPaths paths = editor::EditorPaths::forProgramFolder(QCoreApplication::applicationDirPath());
     lang::setLanguageFolder(paths.programFolder);
     ui::guarded(nullptr, [&] { lang::setCurrentLanguage(config::RootConfig(paths.root).language()); });
+
+    // Two editors on one root would empty each other's folder of unsaved pictures.
+    QLockFile running(QDir(paths.programFolder).filePath(QStringLiteral(".editor.lock")));
+    // Only another editor holding the lock stops this one; a folder that cannot hold it does not.
+    if (!running.tryLock(0) && running.error() == QLockFile::LockFailedError) {
+        splash.close();
+        QMessageBox::information(
+            nullptr, QStringLiteral("Velorium"),
+            LangText(QStringLiteral("msgEditorRuns"), QStringLiteral("Редактор тестов уже запущен.")));
+        return 0;
+    }
 
     editor::TForm1 form(paths);
     splash.setProgress(40);

@@ -381,8 +381,7 @@ void TForm1::takeText()
 void TForm1::showQuestion()
 {
     const QuestionScreen &q = m_core.screen();
-    m_text->txtEdit->clear();
-    m_text->setHtmlLines(q.text);
+    m_text->showStoredText(q.text);
     m_text->setExternal(q.external);
     // The entry field belongs to the question it was typed for.
     m_answers->txtAddO->clear();
@@ -432,7 +431,8 @@ void TForm1::btnAddVClick()
 
 void TForm1::btnDelVClick()
 {
-    const int index = lstVpr->currentRow();
+    // The question on screen goes: the list's highlight may have moved by the keys without showing another.
+    const int index = m_core.count() > 0 ? m_core.current() : -1;
     if (m_busy || index < 0)
         return;
     takeText();
@@ -458,6 +458,8 @@ void TForm1::btnDVClick()
 
 void TForm1::mnuCrClick()
 {
+    // The properties window writes into the test it was opened for, before that test goes.
+    m_properties->close();
     if (unsaved() && ui::askYesNo(this, exitCaption(), noSaveText())) {
         saveAs();
         return;
@@ -546,6 +548,7 @@ bool TForm1::openStem(const QString &stem)
 {
     const QString file = QDir(m_paths.testsFolder()).filePath(testfile::testFileName(stem));
     const TTest test = testfile::load(file);
+    TestEditor::questionCount(test); // a test that cannot be opened changes nothing
     m_testFile = file;
     m_resourceFolder = testfile::resourceFolderName(stem);
     m_pendingImport.clear();
@@ -555,6 +558,8 @@ bool TForm1::openStem(const QString &stem)
 
 void TForm1::mnuOpenClick()
 {
+    // The properties window writes into the test it was opened for, before that test goes.
+    m_properties->close();
     if (unsaved() && ui::askYesNo(this, exitCaption(), noSaveText())) {
         saveAs();
         return;
@@ -574,6 +579,8 @@ void TForm1::mnuSaveAsClick()
 
 void TForm1::mnuITClick()
 {
+    // The properties window writes into the test it was opened for, before that test goes.
+    m_properties->close();
     if (unsaved() && ui::askYesNo(this, exitCaption(), noSaveText())) {
         save();
         return;
@@ -584,6 +591,7 @@ void TForm1::mnuITClick()
     TTest test;
     try {
         test = testfile::load(path);
+        TestEditor::questionCount(test);
     } catch (const UserError &e) {
         ui::error(this, e.message());
         return;
@@ -615,8 +623,8 @@ void TForm1::mnuExTClick()
         return;
     if (!path.contains(QStringLiteral(".tst")))
         path += QStringLiteral(".tst");
-    const QString exportedStem = testfile::stemOfFileName(QFileInfo(path).fileName());
-    const QString exportedFolder = exportedStem + QStringLiteral(".files");
+    // The folder beside the copy is found again as an import finds it: the file name, ".tst" made ".files".
+    const QString exportedFolder = QFileInfo(testfile::resourceFolderOf(path)).fileName();
     ui::guarded(this, [&] {
         TTest copy = m_core.test();
         QStringList problems = repointLinks(copy, m_paths.testsFolder(), m_resourceFolder, exportedFolder, false);

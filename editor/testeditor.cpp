@@ -60,11 +60,23 @@ void TestEditor::clear()
     m_unreadable = false;
 }
 
+int TestEditor::questionCount(const TTest &test)
+{
+    const int count = std::max(0, test.ReadIntKey(kConf, QStringLiteral("cntV")));
+    // Every question takes lines of the file: a count no file of this size can hold is not believed.
+    if (count > test.Lines.size())
+        throw UserError(QStringLiteral("Тест не может быть открыт: в файле указано %1 вопросов, а строк в нём %2")
+                            .arg(count)
+                            .arg(test.Lines.size()));
+    return count;
+}
+
 void TestEditor::open(const TTest &test)
 {
+    const int count = questionCount(test);
     clear();
     m_test = test;
-    m_count = std::max(0, m_test.ReadIntKey(kConf, QStringLiteral("cntV")));
+    m_count = count;
     if (m_count == 0)
         return;
     try {
@@ -236,7 +248,14 @@ void TestEditor::deleteQuestion(int index, const ProgressSink &progress)
         m_current = 0;
         return;
     }
-    LoadQuestion(m_count - 1, progress);
+    try {
+        LoadQuestion(m_count - 1, progress);
+    } catch (const UserError &) {
+        // The question to show cannot be read: it is current, kept as it is in the file.
+        m_current = m_count - 1;
+        m_unreadable = true;
+        throw;
+    }
 }
 
 void TestEditor::renameQuestion(int from, int to)

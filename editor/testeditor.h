@@ -38,10 +38,13 @@ public:
     TTest &test() { return m_test; }
     // A new test: an empty document with one empty question.
     void clear();
-    // Takes a test read from a file and shows its first question. When that question cannot be read
-    // the test is open all the same with an empty screen that is not stored over it unless something
-    // is written on it; UserError says why.
+    // Takes a test read from a file and shows its first question. A question count the file cannot
+    // hold is refused (UserError) with nothing changed. When the first question cannot be read the test
+    // is open all the same with an empty screen that is not stored over it unless something is written
+    // on it; UserError says why.
     void open(const TTest &test);
+    // Throws the UserError open() would for a question count the file cannot hold.
+    static int questionCount(const TTest &test);
     // The document with the question on screen stored, and its counts: what saving writes.
     const TTest &document(qint32 resourceCounter, const ProgressSink &progress = {});
     bool unsaved() const { return m_unsaved; }

@@ -160,7 +160,11 @@ TextPane::TextPane(const QString &previewPage, QWidget *parent) : QWidget(parent
         format.setForeground(draw::toQColor(colour));
         mergeFormat(format);
     });
-    connect(pnPT, &PositionPanel::chosen, this, &TextPane::setPosition);
+    connect(pnPT, &PositionPanel::chosen, this, [this](int index) {
+        setPosition(index);
+        // The place is part of the page: it is written at the next conversion, and saved.
+        markChanged();
+    });
 
     showView(txtEdit);
 }
@@ -270,6 +274,16 @@ QStringList TextPane::htmlLines() const
     return txtVpr->toPlainText().split(u'\n');
 }
 
+void TextPane::showStoredText(const QStringList &lines)
+{
+    m_loading = true;
+    txtEdit->clear();
+    txtVpr->setPlainText(lines.join(u'\n'));
+    m_loading = false;
+    m_textChanged = false;
+    m_previewStale = true;
+}
+
 void TextPane::setHtmlLines(const QStringList &lines)
 {
     txtVpr->setPlainText(lines.join(u'\n'));
@@ -296,6 +310,9 @@ void TextPane::HtmlToRich()
     const QStringList lines = htmlLines();
     if (lines.isEmpty() || !lines.first().contains(u"<HTML>"))
         return;
+    // Showing the stored text as rich text changes nothing: only what the teacher then does does.
+    const bool changed = m_textChanged;
+    m_loading = true;
     txtEdit->clear();
     if (lines.size() > 1)
         if (const auto colour =
@@ -309,6 +326,8 @@ void TextPane::HtmlToRich()
     }
     txtEdit->setCurrentCharFormat(QTextCharFormat());
     pelmor::HTMLtoRTF(lines, *txtEdit->document());
+    m_loading = false;
+    m_textChanged = changed;
 }
 
 void TextPane::showView(QWidget *view)
@@ -324,6 +343,7 @@ void TextPane::showPreviewPage()
 {
     textfile::writeLines(m_previewPage, htmlLines());
     m_textChanged = false;
+    m_previewStale = false;
     showView(VV);
     VV->showPage(m_previewPage);
 }
@@ -338,8 +358,12 @@ void TextPane::btnViewClick()
         showPreviewPage();
         return;
     }
-    if (!m_textChanged)
+    if (!m_textChanged) {
+        // The text did not change, but the page shown may be another question's.
+        if (m_previewStale)
+            showPreviewPage();
         return;
+    }
     if (!RichToHtml()) {
         btnEditClick();
         emit conversionFailed();
@@ -418,6 +442,9 @@ void TextPane::LLang(ui::Recaptioner &r)
 
 void TextPane::markChanged()
 {
+    if (m_loading)
+        return;
+    m_previewStale = true;
     m_textChanged = true;
     m_unsaved = true;
 }
@@ -445,8 +472,10 @@ void TextPane::mergeFormat(const QTextCharFormat &format)
 void TextPane::btnFCClick()
 {
     const QColor chosen = QColorDialog::getColor(draw::toQColor(m_pageColor), this);
-    if (chosen.isValid())
+    if (chosen.isValid()) {
         setPageColor(draw::fromQColor(chosen));
+        markChanged();
+    }
 }
 
 QPoint TextPane::popupPlace(const QWidget *button) const

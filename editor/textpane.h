@@ -57,7 +57,10 @@ public:
 
     // The lines of the HTML code view: the question text that is stored.
     QStringList htmlLines() const;
+    // Text typed or made by the teacher's commands: marks the text changed.
     void setHtmlLines(const QStringList &lines);
+    // A question's stored text shown again: nothing changed, nothing to convert back.
+    void showStoredText(const QStringList &lines);
     void clearTexts();
 
     // The rich text into the HTML code view; false when it could not be converted.
@@ -122,6 +125,8 @@ private:
     QString m_previewPage;
     MarkupHighlighter *m_highlighter;
     bool m_textChanged = false;
+    bool m_loading = false;      // the program fills a view with stored text: no mark
+    bool m_previewStale = false; // the preview page is not the text now in the code view
     bool m_unsaved = false;
     bool m_external = false;
     QString m_horizontal = QStringLiteral("CENTER");

@@ -94,14 +94,21 @@ void TstLibrary::repointedLines()
 void TstLibrary::purgeKeepsWhatLinksName()
 {
     const QString folder = m_tests + QStringLiteral("/temp.files");
-    for (const char *name : {"used.gif", "unused.gif", "my pic.png"})
+    for (const char *name : {"used.gif", "unused.gif", "my pic.png", "photo"})
         writeFile(folder + u'/' + QString::fromLatin1(name), "x");
     TTest test;
-    test.WriteQuestionText(1, {QStringLiteral("<IMG src=\"temp.files/used.gif\"><IMG src=\"t.files/my%20pic.png\">")});
+    // A linked file whose name does not look like a picture's is kept all the same.
+    test.WriteQuestionText(1, {QStringLiteral("<IMG src=\"temp.files/used.gif\"><IMG src=\"t.files/my%20pic.png\">"
+                                              "<IMG src=\"temp.files/photo\">")});
     QVERIFY(repointLinks(test, m_tests, QStringLiteral("temp.files"), QStringLiteral("temp.files"), false).isEmpty());
-    QCOMPARE(files(folder).size(), 3);
+    QCOMPARE(files(folder).size(), 4);
     QVERIFY(repointLinks(test, m_tests, QStringLiteral("temp.files"), QStringLiteral("temp.files"), true).isEmpty());
-    QCOMPARE(files(folder), (QStringList{QStringLiteral("my pic.png"), QStringLiteral("used.gif")}));
+    QCOMPARE(files(folder),
+             (QStringList{QStringLiteral("my pic.png"), QStringLiteral("photo"), QStringLiteral("used.gif")}));
+    repointLinks(test, m_tests, QStringLiteral("temp.files"), QStringLiteral("N(1).files"), false);
+    QStringList text;
+    test.ReadQuestionText(1, text);
+    QVERIFY(text.value(0).endsWith(QStringLiteral("<IMG src=\"N(1).files/photo\">")));
 }
 
 void TstLibrary::copyKeepsTakenNamesAndLinksFollow()
@@ -226,18 +233,24 @@ void TstLibrary::savingUnderAnotherNameKeepsTheOldTestWhole()
 
 void TstLibrary::importedTestTakesItsPicturesAlong()
 {
+    // A question with a picture added after the import, before the first save, keeps it too.
     const QString elsewhere = m_dir->filePath(QStringLiteral("usb/Опрос(2).files"));
     writeFile(elsewhere + QStringLiteral("/q.png"), "imported picture");
     writeFile(elsewhere + QStringLiteral("/unused.png"), "kept where it is");
     writeFile(m_tests + QStringLiteral("/temp.files/stray.gif"), "stray");
+    writeFile(m_tests + QStringLiteral("/temp.files/added.gif"), "added after the import");
     TestEditor core;
-    core.setText({QStringLiteral("<IMG SRC=\"Опрос(2).files/q.png\">")});
+    core.setText({QStringLiteral("<IMG SRC=\"Опрос(2).files/q.png\"><IMG SRC=\"temp.files/added.gif\">")});
     SaveState state{m_tests, {}, QStringLiteral("temp.files"), elsewhere, 0};
     saveTestAs(core, state, QStringLiteral("Опрос(2)"));
     QCOMPARE(textfile::readBytes(m_tests + QStringLiteral("/Опрос(2).files/q.png")), QByteArray("imported picture"));
+    QCOMPARE(textfile::readBytes(m_tests + QStringLiteral("/Опрос(2).files/added.gif")),
+             QByteArray("added after the import"));
+    QCOMPARE(core.screen().text.value(0),
+             QStringLiteral("<IMG SRC=\"Опрос(2).files/q.png\"><IMG SRC=\"Опрос(2).files/added.gif\">"));
     // No purge while an import is pending: the imported folder and the temporary one stay whole.
     QCOMPARE(files(elsewhere).size(), 2);
-    QCOMPARE(files(m_tests + QStringLiteral("/temp.files")).size(), 1);
+    QCOMPARE(files(m_tests + QStringLiteral("/temp.files")).size(), 2);
     QVERIFY(state.pendingImport.isEmpty());
 }
 
@@ -249,7 +262,8 @@ void TstLibrary::testWithoutPicturesMakesNoFolder()
     saveTestAs(core, state, QStringLiteral("Без(1)"));
     QVERIFY(QFileInfo::exists(m_tests + QStringLiteral("/Без(1).tst")));
     QVERIFY(!QFileInfo::exists(m_tests + QStringLiteral("/Без(1).files")));
-    QCOMPARE(state.resourceFolder, QStringLiteral("temp.files"));
+    // Pictures added later go to the test's own folder, never to the folder of unsaved tests.
+    QCOMPARE(state.resourceFolder, QStringLiteral("Без(1).files"));
 }
 
 QTEST_GUILESS_MAIN(TstLibrary)

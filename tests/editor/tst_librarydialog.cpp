@@ -274,6 +274,16 @@ void TstLibraryDialog::deletingTestsAndCategories()
 
 void TstLibraryDialog::unreadableIndexIsNotWrittenOver()
 {
+    // An index line with a blank after its ".tst" comes back as it was.
+    const QStringList odd{QStringLiteral("Алгебра"), QStringLiteral("\tДроби(1).tst ")};
+    writeIndex(odd);
+    {
+        auto form = open();
+        QVERIFY(form);
+        form->mnuOpen->trigger();
+        form->frmSLT()->reject();
+        QCOMPARE(index(), odd);
+    }
     const QStringList broken{QStringLiteral("Математика"), QStringLiteral("\t\tДроби(1).tst"),
                              QStringLiteral("Гео(1).tst")};
     writeIndex(broken);

@@ -61,6 +61,7 @@ private slots:
     void externalFlagFromTheText();
     void brokenQuestionLeavesTheScreenAsItWas();
     void answersTheFileCannotHoldChangeNothing();
+    void deletingBeforeAnUnreadableQuestionLosesNothing();
     void listOperations_data();
     void listOperations();
     void writtenTestReadsBackInServerAndPupilProgram();
@@ -287,6 +288,34 @@ void TstTestEditor::answersTheFileCannotHoldChangeNothing()
     f.setExpected(QStringLiteral("=:TypAnsw"));
     QVERIFY_THROWS_EXCEPTION(UserError, f.StoreQuestion());
     QCOMPARE(f.test().Lines, stored);
+}
+
+void TstTestEditor::deletingBeforeAnUnreadableQuestionLosesNothing()
+{
+    TestEditor e;
+    for (int n = 1; n <= 3; ++n) {
+        if (n > 1)
+            e.addQuestion();
+        e.setText({QStringLiteral("q%1").arg(n)});
+    }
+    TTest doc = e.document(0);
+    doc.WriteKey(TTest::QuestionSection(3), QStringLiteral("TypAnsw"), QStringLiteral("7"));
+    e.open(doc);
+    // Question 3 (now 2) is shown after the delete, and cannot be.
+    QVERIFY_THROWS_EXCEPTION(UserError, e.deleteQuestion(0));
+    QCOMPARE(e.count(), 2);
+    QCOMPARE(e.current(), 1);
+    QCOMPARE(e.screen(), QuestionScreen{});
+    e.SwitchQuestion(0);
+    QCOMPARE(e.screen().text, QStringList{QStringLiteral("q2")});
+    QCOMPARE(e.test().ReadKey(TTest::QuestionSection(2), QStringLiteral("TypAnsw")), QStringLiteral("7"));
+    QStringList text;
+    e.test().ReadQuestionText(2, text);
+    QCOMPARE(text, QStringList{QStringLiteral("q3")});
+    // A count no file can hold opens nothing.
+    doc.WriteIntKey(QStringLiteral("<Conf>"), QStringLiteral("cntV"), 2147483647);
+    QVERIFY_THROWS_EXCEPTION(UserError, e.open(doc));
+    QCOMPARE(e.count(), 2);
 }
 
 void TstTestEditor::listOperations_data()

@@ -54,6 +54,7 @@ private slots:
     void pageColourSurvivesBothWays();
     void positionLandsOnLineFiveAndComesBack();
     void richTextIsTheMasterCopy();
+    void lookingAtAStoredTextChangesNothing();
     void pageWithoutHtmlLineIsNotConverted();
     void externalTextIsOnlyShown();
     void richTextShowsOnlyPicturesOfTheTests();
@@ -170,6 +171,27 @@ void TstTextPane::richTextIsTheMasterCopy()
     m_pane->btnView->click();
     QVERIFY(m_pane->VV->toPlainText().contains(QStringLiteral("набрано кодом!")));
     QVERIFY(!m_pane->htmlLines().join(u'\n').contains(QStringLiteral("правка кода")));
+}
+
+// A stored page shown as rich text and in the preview is stored again as it was: its tables and lists
+// are not flattened by the rich-text editor unless the teacher writes in it.
+void TstTextPane::lookingAtAStoredTextChangesNothing()
+{
+    const QStringList page{QStringLiteral("<HTML>"), QStringLiteral("<BODY>"),
+                           QStringLiteral("<TABLE><TR><TD>клетка</TD></TR></TABLE><UL><LI>пункт</LI></UL>"),
+                           QStringLiteral("</BODY></HTML>")};
+    m_pane->setUnsaved(false);
+    m_pane->showStoredText(page);
+    m_pane->btnEdit->click();
+    QVERIFY(m_pane->txtEdit->toPlainText().contains(QStringLiteral("клетка")));
+    m_pane->btnView->click();
+    QVERIFY(m_pane->VV->toPlainText().contains(QStringLiteral("пункт")));
+    m_pane->btnHTML->click();
+    QCOMPARE(m_pane->htmlLines(), page);
+    QVERIFY(!m_pane->textChanged() && !m_pane->unsaved());
+    // Choosing the page's colour or place is a change of the page.
+    m_pane->pnPT->findChild<ui::SpeedButton *>(QStringLiteral("btnLB"))->click();
+    QVERIFY(m_pane->textChanged() && m_pane->unsaved());
 }
 
 void TstTextPane::pageWithoutHtmlLineIsNotConverted()
