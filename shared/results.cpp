@@ -494,11 +494,12 @@ QStringList recordFiles(const QString &classFolder)
         .entryList({QStringLiteral("*.ppl")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-QStringList topicsOnDate(const QString &classFolder, const QString &date)
+namespace {
+
+QStringList topicsOn(const QList<IniSnapshot> &records, const QString &date)
 {
     QStringList topics;
-    for (const QString &file : recordFiles(classFolder)) {
-        const IniSnapshot record(classFolder + u'/' + file);
+    for (const IniSnapshot &record : records) {
         const int count = entryCount(record, date);
         for (int i = 1; i <= count; ++i) {
             const QString topic = record.value(date, numbered(kTopic, i), kNoTopic);
@@ -507,6 +508,37 @@ QStringList topicsOnDate(const QString &classFolder, const QString &date)
         }
     }
     return topics;
+}
+
+} // namespace
+
+QStringList topicsOnDate(const QString &classFolder, const QString &date)
+{
+    QList<IniSnapshot> records;
+    for (const QString &file : recordFiles(classFolder))
+        records.append(IniSnapshot(classFolder + u'/' + file));
+    return topicsOn(records, date);
+}
+
+QList<TreeClass> storeTree(const QString &root)
+{
+    QList<TreeClass> tree;
+    for (const QString &name : listClasses(root)) {
+        const QString folder = classFolder(root, name);
+        QList<IniSnapshot> records;
+        for (const QString &file : recordFiles(folder)) {
+            try {
+                records.append(IniSnapshot(folder + u'/' + file));
+            } catch (const UserError &) {
+                // A record that cannot be read shows no topics; the others still do.
+            }
+        }
+        TreeClass node{name, {}};
+        for (const QString &date : readDates(folder))
+            node.dates.append({date, topicsOn(records, date)});
+        tree.append(node);
+    }
+    return tree;
 }
 
 QList<PupilRow> pupilsOnTopic(const QString &classFolder, const QString &date, const QString &topic)

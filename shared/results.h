@@ -197,6 +197,23 @@ QStringList recordFiles(const QString &classFolder);
 // Distinct topics of the date over all records of the class, in the order first met.
 QStringList topicsOnDate(const QString &classFolder, const QString &date);
 
+// The store as the journal's tree shows it: each class of listClasses, each line of its date.lst, and
+// the topics of each date as topicsOnDate gives them. Every record is read once; one that cannot be
+// read adds no topics.
+struct TreeDate
+{
+    QString date;
+    QStringList topics;
+    friend bool operator==(const TreeDate &, const TreeDate &) = default;
+};
+struct TreeClass
+{
+    QString name;
+    QList<TreeDate> dates;
+    friend bool operator==(const TreeClass &, const TreeClass &) = default;
+};
+QList<TreeClass> storeTree(const QString &root);
+
 struct PupilRow
 {
     QString fileName; // of the record

@@ -485,6 +485,11 @@ void TstResults::listing()
     QCOMPARE(results::recordFiles(m_class), (QStringList{u"Анна Сидорова.ppl"_s, u"Иван Петров.ppl"_s}));
     QCOMPARE(results::topicsOnDate(m_class, u"15.03.07"_s), (QStringList{u"Математика->Дроби"_s, kTopic}));
     QVERIFY(results::topicsOnDate(m_class, u"16.03.07"_s).isEmpty());
+    // The whole tree, each record read once: a date without topics stays a leaf.
+    QVERIFY(putLines(results::dateListPath(m_class), {u"15.03.07"_s, u"16.03.07"_s}));
+    QCOMPARE(results::storeTree(m_root),
+             (QList<results::TreeClass>{{u"5А"_s,
+                                         {{u"15.03.07"_s, {u"Математика->Дроби"_s, kTopic}}, {u"16.03.07"_s, {}}}}}));
 
     const QList<results::PupilRow> rows = results::pupilsOnTopic(m_class, u"15.03.07"_s, kTopic);
     QCOMPARE(rows.size(), 3);
