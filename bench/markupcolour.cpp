@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -24,22 +25,29 @@ QString page(int lines)
     return out.join(u'\n');
 }
 
+// The code view as the editor has it, shown, coloured or not.
+std::unique_ptr<QPlainTextEdit> codeView(bool coloured)
+{
+    auto view = std::make_unique<QPlainTextEdit>();
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->resize(800, 600);
+    view->show();
+    if (coloured)
+        new editor::MarkupHighlighter(view->document());
+    return view;
+}
+
 // Milliseconds for one showing of the text, the median of five.
 double show(const QString &text, bool coloured)
 {
     std::vector<double> times;
     for (int round = 0; round < 5; ++round) {
-        QPlainTextEdit view;
-        view.setLineWrapMode(QPlainTextEdit::NoWrap);
-        view.resize(800, 600);
-        view.show();
-        if (coloured)
-            new editor::MarkupHighlighter(view.document());
+        const auto view = codeView(coloured);
         QElapsedTimer clock;
         clock.start();
-        view.setPlainText(text);
+        view->setPlainText(text);
         QCoreApplication::processEvents();
-        view.grab();
+        view->grab();
         times.push_back(clock.nsecsElapsed() / 1e6);
     }
     std::sort(times.begin(), times.end());
@@ -50,15 +58,10 @@ double show(const QString &text, bool coloured)
 // its line; a quote that opens a value recolours every line up to the next closing quote.
 double typeOne(const QString &text, bool coloured, const QString &character)
 {
-    QPlainTextEdit view;
-    view.setLineWrapMode(QPlainTextEdit::NoWrap);
-    view.resize(800, 600);
-    view.show();
-    if (coloured)
-        new editor::MarkupHighlighter(view.document());
-    view.setPlainText(text);
+    const auto view = codeView(coloured);
+    view->setPlainText(text);
     QCoreApplication::processEvents();
-    QTextCursor cursor(view.document()->findBlockByNumber(view.document()->blockCount() / 2));
+    QTextCursor cursor(view->document()->findBlockByNumber(view->document()->blockCount() / 2));
     cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, 20);
     std::vector<double> times;
     for (int i = 0; i < 50; ++i) {

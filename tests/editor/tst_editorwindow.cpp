@@ -1,5 +1,6 @@
 // The editor's main window: its temporary folder, importing an HTML page as the question text, its
 // texts in another language, and the splash window's gradient.
+#include "../support/editorroot.h"
 #include "../support/translations.h"
 
 #include "editor/answerpane.h"
@@ -24,13 +25,9 @@ using editor::TForm1;
 
 namespace {
 
-const QString kLanguages = QStringLiteral(SOURCE_DIR "/data/lang/editor");
+using editortest::writeFile;
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    textfile::writeBytes(path, bytes);
-}
+const QString kLanguages = QStringLiteral(SOURCE_DIR "/data/lang/editor");
 
 } // namespace
 
@@ -54,24 +51,22 @@ private slots:
 private:
     std::unique_ptr<TForm1> open();
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<editortest::EditorRoot> m_root;
+    QTemporaryDir *m_dir = nullptr;
     editor::EditorPaths m_paths;
 };
 
 void TstEditorWindow::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_paths.root = m_dir->path();
-    m_paths.programFolder = m_dir->filePath(QStringLiteral("Quirnel"));
-    QVERIFY(QDir().mkpath(m_paths.programFolder));
-    lang::setLanguageFolder(kLanguages);
-    lang::setCurrentLanguage(lang::builtInLanguage());
-    ui::scripted::begin();
+    m_root = std::make_unique<editortest::EditorRoot>();
+    QVERIFY(m_root->make(kLanguages));
+    m_dir = m_root->dir.get();
+    m_paths = m_root->paths;
 }
 
 void TstEditorWindow::cleanup()
 {
-    ui::scripted::end();
+    m_root.reset();
 }
 
 std::unique_ptr<TForm1> TstEditorWindow::open()

@@ -1,5 +1,7 @@
 // Tests in the library without a window: links re-pointed to a test's folder, the folder's files
 // copied along, the names a test may take, and saving a test with its pictures.
+#include "../support/editorroot.h"
+
 #include "editor/library.h"
 
 #include "shared/testfile.h"
@@ -12,11 +14,7 @@ using namespace editor;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    textfile::writeBytes(path, bytes);
-}
+using editortest::writeFile;
 
 QStringList files(const QString &folder)
 {

@@ -1,6 +1,7 @@
 // The library dialog in the editor's window: saving and opening by category, name and variant, the
 // tree's categories and deletions, import and export of tests with their pictures, and a saved test
 // served by the real server to a pupil with every picture.
+#include "../support/editorroot.h"
 #include "../support/headless.h"
 
 #include "editor/answerpane.h"
@@ -25,11 +26,7 @@ using editor::TfrmSLT;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    textfile::writeBytes(path, bytes);
-}
+using editortest::writeFile;
 
 // A test file of n choice questions whose first text names a picture of its folder.
 TTest testOf(int questions, const QString &picture = {})
@@ -88,26 +85,24 @@ private:
     void writeIndex(const QStringList &lines);
     QStringList index() const;
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<editortest::EditorRoot> m_root;
+    QTemporaryDir *m_dir = nullptr;
     QString m_tests;
     editor::EditorPaths m_paths;
 };
 
 void TstLibraryDialog::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_paths.root = m_dir->path();
-    m_paths.programFolder = m_dir->filePath(QStringLiteral("Quirnel"));
-    m_tests = m_dir->filePath(QStringLiteral("Tests"));
-    QVERIFY(QDir().mkpath(m_paths.programFolder) && QDir().mkpath(m_tests));
-    lang::setLanguageFolder(QStringLiteral(SOURCE_DIR "/data/lang/editor"));
-    lang::setCurrentLanguage(lang::builtInLanguage());
-    ui::scripted::begin();
+    m_root = std::make_unique<editortest::EditorRoot>();
+    QVERIFY(m_root->make(QStringLiteral(SOURCE_DIR "/data/lang/editor")));
+    m_dir = m_root->dir.get();
+    m_paths = m_root->paths;
+    m_tests = m_root->tests;
 }
 
 void TstLibraryDialog::cleanup()
 {
-    ui::scripted::end();
+    m_root.reset();
 }
 
 std::unique_ptr<TForm1> TstLibraryDialog::open()

@@ -1,6 +1,8 @@
 // Writing questions in the word processor: links pointed at the folder handed over, how the processor
 // is started, and stand-in processors that save pictures the ways real ones do, fail to start, or are
 // LibreOffice itself.
+#include "../support/editorroot.h"
+
 #include "editor/mainwindow.h"
 #include "editor/textpane.h"
 #include "editor/wordprocessor.h"
@@ -19,11 +21,7 @@ using namespace editor;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    textfile::writeBytes(path, bytes);
-}
+using editortest::writeFile;
 
 void writeScript(const QString &path, const QByteArray &body)
 {
@@ -54,26 +52,24 @@ private slots:
 private:
     std::unique_ptr<TForm1> open(const QString &pathWord);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<editortest::EditorRoot> m_root;
+    QTemporaryDir *m_dir = nullptr;
     QString m_tests;
     editor::EditorPaths m_paths;
 };
 
 void TstWordProcessor::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_paths.root = m_dir->path();
-    m_paths.programFolder = m_dir->filePath(QStringLiteral("Quirnel"));
-    m_tests = m_dir->filePath(QStringLiteral("Tests"));
-    QVERIFY(QDir().mkpath(m_paths.programFolder) && QDir().mkpath(m_tests));
-    lang::setLanguageFolder(QStringLiteral(SOURCE_DIR "/data/lang/editor"));
-    lang::setCurrentLanguage(lang::builtInLanguage());
-    ui::scripted::begin();
+    m_root = std::make_unique<editortest::EditorRoot>();
+    QVERIFY(m_root->make(QStringLiteral(SOURCE_DIR "/data/lang/editor")));
+    m_dir = m_root->dir.get();
+    m_paths = m_root->paths;
+    m_tests = m_root->tests;
 }
 
 void TstWordProcessor::cleanup()
 {
-    ui::scripted::end();
+    m_root.reset();
 }
 
 std::unique_ptr<TForm1> TstWordProcessor::open(const QString &pathWord)
@@ -218,7 +214,7 @@ void TstWordProcessor::processorThatCannotStartGivesThePicturesBack_data()
 {
     QTest::addColumn<QString>("pathWord");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no such program") << m_dir->filePath(QStringLiteral("no word")) << "Невозможно запустить";
+    QTest::newRow("no such program") << QStringLiteral("/nonexistent/no word") << "Невозможно запустить";
     QTest::newRow("not set") << QString() << "не задан";
 }
 
