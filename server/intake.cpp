@@ -1,7 +1,6 @@
 #include "intake.h"
 
 #include "shared/cp1251.h"
-#include "shared/ini.h"
 #include "shared/lang.h"
 #include "shared/safename.h"
 #include "shared/textfile.h"
@@ -33,11 +32,6 @@ void checkRecordText(const QString &text)
         throw Unfileable{
             LangText(QStringLiteral("msgIntakeBadField"), QStringLiteral("Недопустимый текст для журнала:")) +
             QStringLiteral(" \"") + text + u'"'};
-}
-
-QStringList receiptsOf(const QStringList &recordLines, const QString &date)
-{
-    return IniSnapshot::fromLines(recordLines).value(date, kReceiptsKey).split(u' ', Qt::SkipEmptyParts);
 }
 
 // The copy of a result that could not be filed whole. Its name comes from the receipt, so filing the
@@ -122,45 +116,41 @@ IntakeOutcome fileReceipt(const QString &root, const Receipt &receipt, int lockW
         if (!results::createClassFolder(root, receipt.klass))
             throw UserError(LangText(QStringLiteral("msgNoCrDir"), QStringLiteral("Невозможно создать папку")) + u' ' +
                             native(classFolder));
+        // The date list stays locked until the entry is in the record: the journal removes a date
+        // only under this lock and only when no record has an entry on it, so a date being filed
+        // cannot vanish from the list under the entry.
+        const results::RecordLock dateLock(results::dateListPath(classFolder), lockWaitMs);
         results::addDate(classFolder, date, lockWaitMs);
 
         const QString record = results::recordPath(classFolder, receipt.firstName, receipt.surname);
-        const results::RecordLock lock(record, lockWaitMs);
-        QStringList recordLines = QFileInfo::exists(record) ? textfile::readLines(record) : QStringList();
-        QStringList receipts = receiptsOf(recordLines, date);
-        if (receipts.contains(receipt.id)) {
+        results::changeRecord(
+            record,
+            [&](results::Record &pupil) {
+                if (pupil.receipts(date).contains(receipt.id)) {
+                    out.already = true;
+                    return false;
+                }
+                // The copy aside comes before the record, so a crash between them still leaves both.
+                if (unfileable)
+                    out.keptAt = keepUnfiled(root, receipt);
+                std::optional<QString> mark;
+                if (percent)
+                    mark = QString::number(receipt.scale.markOf(*percent));
+                out.entry = pupil.addEntry(date, {topic, variant, testFile, firstLine, mark}, receipt.id);
+                out.mark = mark.value_or(QString());
+                if (!unfileable)
+                    pupil.appendBlock(results::blockHeader(date, topic, variant), blockLines);
+                return true;
+            },
+            lockWaitMs);
+        if (out.already) {
             out.filed = true;
-            out.already = true;
             out.logLines.append(
                 LangText(QStringLiteral("msgIntakeAlready"), QStringLiteral("Результат уже был занесён в журнал:")) +
                 u' ' + safename::classStoreName(receipt.klass) + QStringLiteral(", ") + who(receipt) +
                 QStringLiteral(", ") + topic);
             return out;
         }
-        // The copy aside comes before the record, so a crash between them still leaves both.
-        if (unfileable)
-            out.keptAt = keepUnfiled(root, receipt);
-
-        // The whole change is made on the record's lines and written back once, atomically.
-        const auto put = [&](const QString &key, const QString &value) {
-            IniFile::writeInto(recordLines, date, key, value, record);
-        };
-        const int n = results::entryCount(IniSnapshot::fromLines(recordLines), date) + 1;
-        receipts.append(receipt.id);
-        put(kReceiptsKey, receipts.join(u' '));
-        put(QStringLiteral("cntthm"), QString::number(n));
-        put(QStringLiteral("thema%1").arg(n), topic);
-        put(QStringLiteral("var%1").arg(n), variant);
-        put(QStringLiteral("nftest%1").arg(n), testFile);
-        put(QStringLiteral("true%1").arg(n), firstLine);
-        if (percent) {
-            out.mark = QString::number(receipt.scale.markOf(*percent));
-            put(QStringLiteral("ball%1").arg(n), out.mark);
-        }
-        if (!unfileable)
-            recordLines << results::blockHeader(date, topic, variant) << blockLines;
-        textfile::writeLines(record, recordLines);
-        out.entry = n;
 
         if (unfileable) {
             out.error = unfileable->message;

@@ -4,7 +4,7 @@
 
 #include "spool.h"
 
-#include "shared/results.h"
+#include "shared/record.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,9 +26,6 @@ struct IntakeOutcome
 // The topic of a test file name: no folder, "&&" -> "->", ".tst" removed, then from the first "(" as
 // many characters removed as the 1-based position of the first ")" counts.
 QString topicText(const QString &testFileName);
-
-// The record key of a date section that lists the receipts filed into it, blank-separated.
-inline const QString kReceiptsKey = QStringLiteral("receipts");
 
 // Files the receipt in the store's order: class folder, date list, record entry, true/ball, block, and
 // the receipt's id among the date's receipts, all in one atomic write of the record. A receipt the

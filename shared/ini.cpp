@@ -9,7 +9,11 @@
 
 bool opensSection(const QString &line)
 {
-    return line.trimmed().startsWith(u'[');
+    for (const QChar c : line) {
+        if (!c.isSpace())
+            return c == u'[';
+    }
+    return false;
 }
 
 namespace {
@@ -96,18 +100,39 @@ IniSnapshot::IniSnapshot(const QString &path)
 {
     if (QFileInfo::exists(path))
         m_lines = textfile::readLines(path);
+    indexSections();
 }
 
 IniSnapshot IniSnapshot::fromLines(const QStringList &lines)
 {
     IniSnapshot s;
     s.m_lines = lines;
+    s.indexSections();
     return s;
+}
+
+void IniSnapshot::indexSections()
+{
+    m_sections.clear();
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const QString name = headerName(m_lines[i]);
+        if (name.isNull())
+            continue;
+        // A name may head several sections; the first one counts.
+        const QString upper = cp1251::toUpper(name);
+        if (!m_sections.contains(upper))
+            m_sections.insert(upper, i);
+    }
+}
+
+qsizetype IniSnapshot::sectionAt(const QString &section) const
+{
+    return m_sections.value(cp1251::toUpper(section.trimmed()), -1);
 }
 
 QString IniSnapshot::value(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const qsizetype header = findSection(m_lines, section);
+    const qsizetype header = sectionAt(section);
     if (header < 0)
         return defaultValue;
     const qsizetype at = findKey(m_lines, header, key);
@@ -120,13 +145,13 @@ QString IniSnapshot::value(const QString &section, const QString &key, const QSt
 
 bool IniSnapshot::contains(const QString &section, const QString &key) const
 {
-    const qsizetype header = findSection(m_lines, section);
+    const qsizetype header = sectionAt(section);
     return header >= 0 && findKey(m_lines, header, key) >= 0;
 }
 
 bool IniSnapshot::containsSection(const QString &section) const
 {
-    return findSection(m_lines, section) >= 0;
+    return sectionAt(section) >= 0;
 }
 
 QStringList IniSnapshot::sections() const
@@ -143,7 +168,7 @@ QStringList IniSnapshot::sections() const
 QStringList IniSnapshot::keys(const QString &section) const
 {
     QStringList out;
-    const qsizetype header = findSection(m_lines, section);
+    const qsizetype header = sectionAt(section);
     if (header < 0)
         return out;
     const qsizetype end = sectionEnd(m_lines, header);
@@ -215,9 +240,15 @@ void IniFile::writeInto(QStringList &lines, const QString &section, const QStrin
 void IniFile::deleteKey(const QString &section, const QString &key)
 {
     QStringList lines = readForChange();
+    if (deleteKeyFrom(lines, section, key))
+        textfile::writeLines(m_path, lines);
+}
+
+bool IniFile::deleteKeyFrom(QStringList &lines, const QString &section, const QString &key)
+{
     const qsizetype header = findSection(lines, section);
     if (header < 0)
-        return;
+        return false;
     const QString wanted = key.trimmed();
     bool changed = false;
     for (qsizetype i = sectionEnd(lines, header) - 1; i > header; --i) {
@@ -226,8 +257,7 @@ void IniFile::deleteKey(const QString &section, const QString &key)
             changed = true;
         }
     }
-    if (changed)
-        textfile::writeLines(m_path, lines);
+    return changed;
 }
 
 void IniFile::deleteSection(const QString &section)

@@ -1,6 +1,7 @@
 // INI files as the programs share them: case-insensitive names, one key per access, CP1251, CR LF.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +31,13 @@ public:
     const QStringList &lines() const { return m_lines; }
 
 private:
+    void indexSections();
+    qsizetype sectionAt(const QString &section) const;
+
     QStringList m_lines;
+    // The first header line of each section name, by its upper-case form: a record holds hundreds of
+    // sections, and a reader asks for several keys of each.
+    QHash<QString, qsizetype> m_sections;
 };
 
 // One INI file on disk. Every call opens the file and closes it again, so a change made by another
@@ -57,6 +64,8 @@ public:
                           const QString &path);
     // Removes every line of the key in the first section of that name. Nothing happens when absent.
     void deleteKey(const QString &section, const QString &key);
+    // The same on lines held in memory; true when a line went.
+    static bool deleteKeyFrom(QStringList &lines, const QString &section, const QString &key);
     // Removes the first section of that name with all its lines.
     void deleteSection(const QString &section);
 

@@ -1,5 +1,7 @@
 #include "results.h"
 
+#include "record.h"
+
 #include "cp1251.h"
 #include "safename.h"
 #include "testfile.h"
@@ -331,47 +333,19 @@ std::optional<int> entryForRemoval(const IniSnapshot &record, const QString &dat
 
 int setMark(const QString &recordPath, const QString &date, const QString &topic, const QString &mark)
 {
-    const RecordLock lock(recordPath);
-    const int entry = entryForView(IniSnapshot(recordPath), date, topic);
-    if (entry > 0)
-        IniFile(recordPath).write(date, numbered(kMark, entry), mark);
+    int entry = 0;
+    changeRecord(recordPath, [&](Record &record) {
+        entry = record.entryForView(date, topic);
+        if (entry > 0)
+            record.setMark(date, entry, mark);
+        return entry > 0;
+    });
     return entry;
 }
 
 bool removeEntry(const QString &recordPath, const QString &date, const QString &topic, const QString &variant)
 {
-    const RecordLock lock(recordPath);
-    const IniSnapshot record(recordPath);
-    const std::optional<int> found = entryForRemoval(record, date, topic);
-    if (!found)
-        return false;
-    const int last = *wholeNumber(record.value(date, kCount, QStringLiteral("1")));
-
-    // The later block of equal headers goes, together with every line up to the next section.
-    QStringList lines = record.lines();
-    const qsizetype header = findBlockForRemoval(lines, blockHeader(date, topic, variant));
-    if (header >= 0) {
-        qsizetype end = header + 1;
-        while (end < lines.size() && !opensSection(lines[end]))
-            ++end;
-        lines.remove(header, end - header);
-        textfile::writeLines(recordPath, lines);
-    }
-
-    IniFile ini(recordPath);
-    const QStringList keys = {kTopic, kVariant, kTestFile, kPercent, kMark};
-    if (*found != last) {
-        for (const QString &key : keys) {
-            if (const std::optional<QString> value = optionalValue(record, date, numbered(key, last)))
-                ini.write(date, numbered(key, *found), *value);
-            else
-                ini.deleteKey(date, numbered(key, *found));
-        }
-    }
-    for (const QString &key : keys)
-        ini.deleteKey(date, numbered(key, last));
-    ini.write(date, kCount, QString::number(last - 1));
-    return true;
+    return changeRecord(recordPath, [&](Record &record) { return record.removeEntry(date, topic, variant); });
 }
 
 bool removePupil(const QString &classFolder, const QString &firstName, const QString &surname)
@@ -494,30 +468,12 @@ QStringList recordFiles(const QString &classFolder)
         .entryList({QStringLiteral("*.ppl")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-namespace {
-
-QStringList topicsOn(const QList<IniSnapshot> &records, const QString &date)
-{
-    QStringList topics;
-    for (const IniSnapshot &record : records) {
-        const int count = entryCount(record, date);
-        for (int i = 1; i <= count; ++i) {
-            const QString topic = record.value(date, numbered(kTopic, i), kNoTopic);
-            if (!topics.contains(topic))
-                topics.append(topic);
-        }
-    }
-    return topics;
-}
-
-} // namespace
-
 QStringList topicsOnDate(const QString &classFolder, const QString &date)
 {
-    QList<IniSnapshot> records;
+    QList<Record> records;
     for (const QString &file : recordFiles(classFolder))
-        records.append(IniSnapshot(classFolder + u'/' + file));
-    return topicsOn(records, date);
+        records.append(Record::read(classFolder + u'/' + file));
+    return topicsOnDate(records, date);
 }
 
 QList<TreeClass> storeTree(const QString &root)
@@ -525,17 +481,17 @@ QList<TreeClass> storeTree(const QString &root)
     QList<TreeClass> tree;
     for (const QString &name : listClasses(root)) {
         const QString folder = classFolder(root, name);
-        QList<IniSnapshot> records;
+        QList<Record> records;
         for (const QString &file : recordFiles(folder)) {
             try {
-                records.append(IniSnapshot(folder + u'/' + file));
+                records.append(Record::read(folder + u'/' + file));
             } catch (const UserError &) {
                 // A record that cannot be read shows no topics; the others still do.
             }
         }
         TreeClass node{name, {}};
         for (const QString &date : readDates(folder))
-            node.dates.append({date, topicsOn(records, date)});
+            node.dates.append({date, topicsOnDate(records, date)});
         tree.append(node);
     }
     return tree;
@@ -544,12 +500,9 @@ QList<TreeClass> storeTree(const QString &root)
 QList<PupilRow> pupilsOnTopic(const QString &classFolder, const QString &date, const QString &topic)
 {
     QList<PupilRow> rows;
-    for (const QString &file : recordFiles(classFolder)) {
-        const IniSnapshot record(classFolder + u'/' + file);
-        for (const Entry &entry : readEntries(record, date))
-            if (entry.topic.value_or(kNoTopic) == topic)
-                rows.append(PupilRow{file, splitRecordName(file), entry});
-    }
+    for (const QString &file : recordFiles(classFolder))
+        for (const Entry &entry : Record::read(classFolder + u'/' + file).entriesOfTopic(date, topic))
+            rows.append(PupilRow{file, splitRecordName(file), entry});
     return rows;
 }
 

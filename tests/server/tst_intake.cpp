@@ -225,7 +225,7 @@ void TstIntake::eachReceiptIsFiledOnce()
     QVERIFY2(first.filed && !first.already, qPrintable(first.error));
     QVERIFY(server::spool::pending(m_root).isEmpty());
     const QByteArray filed = testbytes::fileBytes(record());
-    QCOMPARE(IniSnapshot(record()).value(kDate, server::kReceiptsKey), r.id);
+    QCOMPARE(IniSnapshot(record()).value(kDate, results::kReceiptsKey), r.id);
 
     textfile::writeBytes(spooled, spoolBytes);
     const server::IntakeOutcome again = server::fileSpooled(m_root, spooled);

@@ -1,0 +1,247 @@
+#include "browser.h"
+
+#include "shared/cp1251.h"
+#include "shared/ini.h"
+#include "shared/record.h"
+#include "shared/testfile.h"
+#include "shared/usererror.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace journal {
+namespace {
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString recordOf(const LoadedTopic &loaded, const PupilRow &row)
+{
+    return loaded.classFolder + u'/' + row.recordFile;
+}
+
+QList<PupilRow> rowsOf(const QStringList &files, const QList<results::Record> &records, const QString &date,
+                       const QString &topic)
+{
+    QList<PupilRow> rows;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const results::PupilName name = results::splitRecordName(files[i]);
+        for (const results::Entry &e : records[i].entriesOfTopic(date, topic))
+            rows.append(PupilRow{files[i], name.surname, name.firstName, e.variant.value_or(kNoVariant),
+                                 e.mark.value_or(kNoMark), e.number});
+    }
+    return rows;
+}
+
+// Every record of the list that can be read, and the names of those, in the same order.
+QList<results::Record> readRecords(const QString &classFolder, QStringList &files)
+{
+    QList<results::Record> records;
+    QStringList read;
+    for (const QString &file : std::as_const(files)) {
+        try {
+            records.append(results::Record::read(classFolder + u'/' + file));
+            read.append(file);
+        } catch (const UserError &) {
+            // An unreadable record lists nobody; the class's other pupils still show.
+        }
+    }
+    files = read;
+    return records;
+}
+
+// The entry a row shows: its own while it still has the topic, else the one the view finds now.
+int entryFor(const results::Record &record, const QString &date, const QString &topic, int rowEntry)
+{
+    if (rowEntry >= 1 && rowEntry <= record.entryCount(date) &&
+        record.entry(date, rowEntry).topic.value_or(results::kNoTopic) == topic)
+        return rowEntry;
+    return record.entryForView(date, topic);
+}
+
+} // namespace
+
+JournalPaths JournalPaths::forProgramFolder(const QString &programFolder)
+{
+    JournalPaths paths;
+    const QFileInfo folder(QDir::cleanPath(programFolder));
+    // Only the program's own folder counts: a "Pupils" higher up the path is not the journal's.
+    if (folder.fileName() == u"Pupils") {
+        paths.journalFolder = folder.absoluteFilePath();
+        paths.root = folder.absolutePath();
+    } else {
+        paths.root = QDir::currentPath();
+        paths.journalFolder = results::pupilsFolder(paths.root);
+    }
+    return paths;
+}
+
+QStringList markItems(int markCountSetting)
+{
+    const int count = markCountSetting & 0xFF;
+    QStringList items;
+    for (int mark = count; mark >= 1; --mark)
+        items.append(QString::number(mark));
+    return items;
+}
+
+LoadedTopic loadTopic(const QString &root, const QString &klass, const QString &date, const QString &topic)
+{
+    LoadedTopic loaded;
+    loaded.klass = klass;
+    loaded.date = date;
+    loaded.topic = topic;
+    loaded.classFolder = results::classFolder(root, klass);
+    if (!QFileInfo(loaded.classFolder).isDir())
+        throw UserError(QStringLiteral("Папка класса не найдена: %1").arg(native(loaded.classFolder)));
+    loaded.recordFiles = results::recordFiles(loaded.classFolder);
+    QStringList files = loaded.recordFiles;
+    const QList<results::Record> records = readRecords(loaded.classFolder, files);
+    loaded.rows = rowsOf(files, records, date, topic);
+    loaded.topicMenu = results::topicsOnDate(records, date);
+    return loaded;
+}
+
+void switchTopic(LoadedTopic &loaded, const QString &topic)
+{
+    QStringList files;
+    // Records removed since the load are gone from the list, not errors.
+    for (const QString &file : std::as_const(loaded.recordFiles))
+        if (QFileInfo::exists(loaded.classFolder + u'/' + file))
+            files.append(file);
+    const QList<results::Record> records = readRecords(loaded.classFolder, files);
+    loaded.rows = rowsOf(files, records, loaded.date, topic);
+    loaded.topic = topic;
+}
+
+PupilResults pupilResults(const QString &root, const LoadedTopic &loaded, const PupilRow &row)
+{
+    const QString path = recordOf(loaded, row);
+    if (!QFileInfo::exists(path))
+        throw UserError(QStringLiteral("Запись ученика не найдена: %1").arg(native(path)));
+    const results::Record record = results::Record::read(path);
+
+    PupilResults out;
+    out.entry = entryFor(record, loaded.date, loaded.topic, row.entry);
+    if (out.entry == 0) {
+        out.problems.append(QStringLiteral("У ученика нет результатов за %1").arg(loaded.date));
+        return out;
+    }
+    const results::Entry entry = record.entry(loaded.date, out.entry);
+    if (!entry.percent)
+        out.problems.append(QStringLiteral("Тест записан без результата: процентов и ответов нет"));
+    else if (const std::optional<int> p = results::percentage(*entry.percent))
+        out.percent = *p;
+    else
+        out.problems.append(QStringLiteral("Процент \"%1\" не является числом от 0 до 100").arg(*entry.percent));
+
+    // The question count comes from the test; without it the block's own length tells it.
+    std::optional<int> n;
+    try {
+        out.testPath = results::testPath(root, entry.testFile.value_or(QString()));
+        if (!QFileInfo(out.testPath).isFile()) {
+            out.testMissing = true;
+            out.problems.append(QStringLiteral("Файл теста не найден: %1").arg(native(out.testPath)));
+        } else {
+            n = results::blockQuestionCount(testfile::load(out.testPath));
+        }
+    } catch (const UserError &e) {
+        out.testMissing = true;
+        out.problems.append(e.message());
+    }
+    if (!entry.percent)
+        return out;
+
+    const QStringList &lines = record.lines();
+    const QString header =
+        results::blockHeader(loaded.date, entry.topic.value_or(loaded.topic), entry.variant.value_or(row.variant));
+    const qsizetype at = results::findBlockForView(lines, header);
+    if (at < 0) {
+        out.problems.append(QStringLiteral("Ответы ученика не найдены в записи: нет строки %1").arg(header));
+        return out;
+    }
+    // The block ends at the next section or at the end of the record, never beyond.
+    qsizetype end = at + 1;
+    while (end < lines.size() && !opensSection(lines[end]))
+        ++end;
+    const QStringList block = lines.mid(at + 1, end - at - 1);
+    const qsizetype count = n ? *n : block.size() / 2;
+    const qsizetype questions = std::min(count, block.size());
+    for (qsizetype i = 0; i < questions; ++i) {
+        const results::QuestionCells cells = results::splitQuestionLine(block[i]);
+        out.rows.append({cells.number, cells.result});
+    }
+    out.answerRecords = block.mid(count, std::min(count, std::max<qsizetype>(0, block.size() - count)));
+    if (block.size() < 2 * count)
+        out.problems.append(
+            QStringLiteral("Ответы записаны не полностью: в записи %1 строк из %2").arg(block.size()).arg(2 * count));
+    else if (block.size() > 2 * count)
+        out.problems.append(QStringLiteral("После ответов в записи ещё строк: %1").arg(block.size() - 2 * count));
+    return out;
+}
+
+void checkMark(const QString &mark)
+{
+    const auto refuse = [&](const QString &why) {
+        throw UserError(QStringLiteral("Оценка \"%1\" не записана: %2").arg(mark.left(kMaxMarkLength), why));
+    };
+    if (mark.trimmed().isEmpty())
+        refuse(QStringLiteral("она пуста"));
+    if (mark.contains(u'\r') || mark.contains(u'\n'))
+        refuse(QStringLiteral("в ней перевод строки"));
+    if (opensSection(mark))
+        refuse(QStringLiteral("она начинается с \"[\""));
+    if (mark.size() > kMaxMarkLength)
+        refuse(QStringLiteral("она длиннее %1 знаков").arg(kMaxMarkLength));
+    if (cp1251::firstUnencodable(mark) >= 0)
+        refuse(QStringLiteral("в ней есть знаки, которых нет в кодировке журнала"));
+}
+
+int setMark(const LoadedTopic &loaded, const PupilRow &row, const QString &mark)
+{
+    checkMark(mark);
+    const QString path = recordOf(loaded, row);
+    int written = 0;
+    results::changeRecord(path, [&](results::Record &record) {
+        if (!QFileInfo::exists(path))
+            throw UserError(QStringLiteral("Запись ученика не найдена: %1").arg(native(path)));
+        written = entryFor(record, loaded.date, loaded.topic, row.entry);
+        if (written > 0)
+            record.setMark(loaded.date, written, mark);
+        return written > 0;
+    });
+    return written;
+}
+
+DateRemoval removeEmptyDate(const QString &root, const QString &klass, const QString &date)
+{
+    const QString folder = results::classFolder(root, klass);
+    if (!results::readDates(folder).contains(date))
+        return DateRemoval::NotListed;
+    return results::removeEmptyDate(folder, date) ? DateRemoval::Removed : DateRemoval::HasResults;
+}
+
+ClassContents classContents(const QString &root, const QString &klass)
+{
+    const QString folder = results::classFolder(root, klass);
+    ClassContents contents;
+    contents.dates = int(results::readDates(folder).size());
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (name == u"date.lst" || name.endsWith(QStringLiteral(".lock")))
+            continue;
+        if (entry.isFile() && name.endsWith(QStringLiteral(".ppl"), Qt::CaseInsensitive))
+            ++contents.records;
+        else if (entry.isFile() && name.endsWith(QStringLiteral(".ipc"), Qt::CaseInsensitive))
+            ++contents.cards;
+        else
+            ++contents.others;
+    }
+    return contents;
+}
+
+} // namespace journal

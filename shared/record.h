@@ -1,0 +1,98 @@
+// One pupil record in memory: its date sections, entries and result blocks, the lookups every reader
+// uses and the changes the server's intake and the journal make. A change on disk is always one
+// read-change-write under the record's lock, written back whole and atomically (changeRecord).
+#pragma once
+
+#include "results.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace results {
+
+// What the intake files as a new entry of a date.
+struct NewEntry
+{
+    QString topic;
+    QString variant;
+    QString testFile;
+    QString percent;             // true<n>, as the result file's first line stands
+    std::optional<QString> mark; // ball<n>; none for a result whose percentage could not be read
+};
+
+class Record
+{
+public:
+    Record() = default;
+    explicit Record(const QStringList &lines, const QString &path = {});
+    // The record file; an empty record when it does not exist. Throws UserError when it cannot be read.
+    static Record read(const QString &path);
+
+    const QStringList &lines() const { return m_ini.lines(); }
+    const IniSnapshot &ini() const { return m_ini; }
+
+    // --- lookups ---
+    int entryCount(const QString &date) const { return results::entryCount(m_ini, date); }
+    Entry entry(const QString &date, int number) const { return readEntry(m_ini, date, number); }
+    QList<Entry> entries(const QString &date) const { return readEntries(m_ini, date); }
+    int entryForView(const QString &date, const QString &topic) const
+    {
+        return results::entryForView(m_ini, date, topic);
+    }
+    std::optional<int> entryForRemoval(const QString &date, const QString &topic) const
+    {
+        return results::entryForRemoval(m_ini, date, topic);
+    }
+    // The entries of the date whose topic (kNoTopic when missing) equals the topic, in number order.
+    QList<Entry> entriesOfTopic(const QString &date, const QString &topic) const;
+    // The receipts the intake filed into the date, in filing order.
+    QStringList receipts(const QString &date) const;
+
+    // --- changes in memory; each throws UserError for a text the record cannot hold ---
+    // Appends entry cntthm + 1 with its keys, and the receipt's id among the date's receipts when one
+    // is given. Returns the new entry's number.
+    int addEntry(const QString &date, const NewEntry &entry, const QString &receipt = {});
+    // Appends a result block: the header and the result's lines after it.
+    void appendBlock(const QString &header, const QStringList &blockLines);
+    // ball<entry> of the date.
+    void setMark(const QString &date, int entry, const QString &mark);
+    // The journal's removal of the first entry of the topic: the last entry of the date takes its
+    // number (keys missing there stay missing), cntthm drops by one, and the last block with exactly
+    // the header [date&topic&variant] goes with its lines up to the next section. False, with
+    // nothing changed, when no entry has the topic.
+    bool removeEntry(const QString &date, const QString &topic, const QString &variant);
+
+    // Replaces the file with the record, atomically.
+    void write(const QString &path) const;
+
+private:
+    void setValue(const QString &date, const QString &key, const QString &value);
+    void replaceLines(const QStringList &lines);
+
+    QString m_path; // names the file in error messages
+    IniSnapshot m_ini;
+};
+
+// Distinct topics of the date over the records, in the order first met; kNoTopic for a missing one.
+QStringList topicsOnDate(const QList<Record> &records, const QString &date);
+
+// The record key of a date section that lists the receipts filed into it, blank-separated.
+inline const QString kReceiptsKey = QStringLiteral("receipts");
+
+// Reads the record under its lock (empty when missing), lets change alter it, and writes it back in one
+// atomic write when change returns true. Returns what change returned. Throws UserError when the lock
+// is not had within lockWaitMs, the record cannot be read or written, or change throws it; the file is
+// then as it was.
+template <typename Change> bool changeRecord(const QString &path, Change &&change, int lockWaitMs = kLockWaitMs)
+{
+    const RecordLock lock(path, lockWaitMs);
+    Record record = Record::read(path);
+    if (!change(record))
+        return false;
+    record.write(path);
+    return true;
+}
+
+} // namespace results
