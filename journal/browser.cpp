@@ -52,12 +52,13 @@ QList<results::Record> readRecords(const QString &classFolder, QStringList &file
     return records;
 }
 
-// The entry a row shows: its own while it still has the topic, else the one the view finds now.
-int entryFor(const results::Record &record, const QString &date, const QString &topic, int rowEntry)
+// The entry a mark goes to: the one shown while it still has the topic (an entry filed since then
+// does not take a mark meant for another), else the one the view finds now.
+int entryFor(const results::Record &record, const QString &date, const QString &topic, int shownEntry)
 {
-    if (rowEntry >= 1 && rowEntry <= record.entryCount(date) &&
-        record.entry(date, rowEntry).topic.value_or(results::kNoTopic) == topic)
-        return rowEntry;
+    if (shownEntry >= 1 && shownEntry <= record.entryCount(date) &&
+        record.entry(date, shownEntry).topic.value_or(results::kNoTopic) == topic)
+        return shownEntry;
     return record.entryForView(date, topic);
 }
 
@@ -124,7 +125,7 @@ PupilResults pupilResults(const QString &root, const LoadedTopic &loaded, const 
     const results::Record record = results::Record::read(path);
 
     PupilResults out;
-    out.entry = entryFor(record, loaded.date, loaded.topic, row.entry);
+    out.entry = record.entryForView(loaded.date, loaded.topic);
     if (out.entry == 0) {
         out.problems.append(QStringLiteral("У ученика нет результатов за %1").arg(loaded.date));
         return out;
@@ -199,7 +200,7 @@ void checkMark(const QString &mark)
         refuse(QStringLiteral("в ней есть знаки, которых нет в кодировке журнала"));
 }
 
-int setMark(const LoadedTopic &loaded, const PupilRow &row, const QString &mark)
+int setMark(const LoadedTopic &loaded, const PupilRow &row, const QString &mark, int shownEntry)
 {
     checkMark(mark);
     const QString path = recordOf(loaded, row);
@@ -207,7 +208,7 @@ int setMark(const LoadedTopic &loaded, const PupilRow &row, const QString &mark)
     results::changeRecord(path, [&](results::Record &record) {
         if (!QFileInfo::exists(path))
             throw UserError(QStringLiteral("Запись ученика не найдена: %1").arg(native(path)));
-        written = entryFor(record, loaded.date, loaded.topic, row.entry);
+        written = entryFor(record, loaded.date, loaded.topic, shownEntry);
         if (written > 0)
             record.setMark(loaded.date, written, mark);
         return written > 0;

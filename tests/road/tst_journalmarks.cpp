@@ -1,6 +1,7 @@
 // The real server files a pupil's results while the journal changes that pupil's other marks in the
 // same record, again and again: afterwards every acknowledged result is in the record once, with its
 // block, and every mark holds the last value the teacher gave it.
+#include "journal/browser.h"
 #include "shared/ini.h"
 #include "shared/markscale.h"
 #include "shared/results.h"
@@ -41,10 +42,10 @@ QString testFileOf(const QString &topic)
     return topic + QStringLiteral("(1).tst");
 }
 
-// The teacher's mark change in the journal.
-void changeMark(const QString &record, const QString &topic, const QString &mark)
+// The teacher's mark change in the journal, on the topic's loaded pupil list.
+void changeMark(const journal::LoadedTopic &loaded, const QString &mark)
 {
-    results::setMark(record, kDate, topic, mark);
+    journal::setMark(loaded, loaded.rows.first(), mark);
 }
 
 void writeTest(const QString &root, const QString &topic, int questions)
@@ -114,7 +115,11 @@ bool takeAndUpload(quint16 port, int percent)
 class Teacher
 {
 public:
-    explicit Teacher(const QString &record) : m_record(record) {}
+    Teacher(const QString &root, const QString &record) : m_record(record)
+    {
+        for (const QString &topic : kEarlier)
+            m_loaded[topic] = journal::loadTopic(root, kClass, kDate, topic);
+    }
 
     void start()
     {
@@ -171,7 +176,7 @@ private:
                     return fail(QStringLiteral("%1: mark %2, last written %3").arg(topic, stored, last->second));
             }
             const QString mark = QString::number(100 + m_changes);
-            changeMark(m_record, topic, mark);
+            changeMark(m_loaded.at(topic), mark);
             {
                 const std::lock_guard guard(m_mutex);
                 m_last[topic] = mark;
@@ -188,6 +193,7 @@ private:
     }
 
     QString m_record;
+    std::map<QString, journal::LoadedTopic> m_loaded;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_changes{0};
@@ -226,7 +232,7 @@ void TstJournalMarks::filingAndMarkChangesKeepEachOther()
              qPrintable(server.output()));
 
     // Each upload waits for its share of mark changes, so the changes run all along the filing.
-    Teacher teacher(record);
+    Teacher teacher(root, record);
     teacher.start();
     QList<int> acknowledged;
     for (int i = 0; i < kUploads; ++i) {

@@ -1,6 +1,7 @@
 // Tests of the results store: paths, date lists, entries, blocks, removals, cards, the mean, result files, locks.
 #include "shared/cp1251.h"
 #include "shared/ini.h"
+#include "shared/record.h"
 #include "shared/results.h"
 #include "shared/testfile.h"
 #include "shared/textfile.h"
@@ -92,6 +93,7 @@ private slots:
     void setMark();
     void removeEntry_data();
     void removeEntry();
+    void recordChangeIsAllOrNothing();
 
     void blockLookup_data();
     void blockLookup();
@@ -330,6 +332,30 @@ void TstResults::removeEntry()
     QCOMPARE(fileBytes(m_record), expected);
 }
 
+void TstResults::recordChangeIsAllOrNothing()
+{
+    makeRoot(u"record-same-topic-twice.ppl"_s);
+    const QByteArray before = fileBytes(m_record);
+    // A change that fails half-way leaves the file as it was: nothing is written until the end.
+    QVERIFY_THROWS_EXCEPTION(UserError, results::changeRecord(m_record, [](results::Record &r) {
+                                 r.addEntry(u"15.03.07"_s, {u"Физика"_s, u"1"_s, u"Физика(1).tst"_s, u"50"_s, u"3"_s});
+                                 r.setMark(u"15.03.07"_s, 1, u"5\n[15.03.07]"_s);
+                                 return true;
+                             }));
+    QCOMPARE(fileBytes(m_record), before);
+
+    // A refused text leaves the record in memory as it was too.
+    results::Record record = results::Record::read(m_record);
+    const QStringList lines = record.lines();
+    QVERIFY_THROWS_EXCEPTION(UserError, record.addEntry(u"15.03.07"_s, {u"a\nb"_s, u"1"_s, {}, {}, {}}));
+    QCOMPARE(record.lines(), lines);
+
+    // No change, no file.
+    const QString absent = results::recordPath(m_class, u"Нет"_s, u"Такого"_s);
+    QVERIFY(!results::changeRecord(absent, [](results::Record &) { return false; }));
+    QVERIFY(!QFileInfo::exists(absent));
+}
+
 void TstResults::blockLookup_data()
 {
     QTest::addColumn<QString>("rule");
@@ -488,8 +514,8 @@ void TstResults::listing()
     // The whole tree, each record read once: a date without topics stays a leaf.
     QVERIFY(putLines(results::dateListPath(m_class), {u"15.03.07"_s, u"16.03.07"_s}));
     QCOMPARE(results::storeTree(m_root),
-             (QList<results::TreeClass>{{u"5А"_s,
-                                         {{u"15.03.07"_s, {u"Математика->Дроби"_s, kTopic}}, {u"16.03.07"_s, {}}}}}));
+             (QList<results::TreeClass>{
+                 {u"5А"_s, {{u"15.03.07"_s, {u"Математика->Дроби"_s, kTopic}}, {u"16.03.07"_s, {}}}}}));
 
     const QList<results::PupilRow> rows = results::pupilsOnTopic(m_class, u"15.03.07"_s, kTopic);
     QCOMPARE(rows.size(), 3);
