@@ -95,14 +95,14 @@ void removeTree(const QString &path, const QString &shownName)
         throw UserError(QStringLiteral("Не удаётся удалить папку \"%1\"").arg(native(path)));
 }
 
-EntryResults resultsOf(const QString &root, const IniSnapshot &record, const QString &date, int entry,
+EntryResults resultsOf(const QString &root, const Record &record, const QString &date, int entry,
                        const QString &variant, qsizetype (*findBlock)(const QStringList &, const QString &))
 {
     EntryResults out;
     if (entry <= 0)
         return out;
     out.entry = entry;
-    out.values = readEntry(record, date, entry);
+    out.values = record.entry(date, entry);
     out.testPath = testPath(root, out.values.testFile.value_or(QString()));
     out.questionCount = blockQuestionCount(testfile::load(out.testPath));
     const QString header = blockHeader(date, out.values.topic.value_or(QString()), variant);
@@ -253,7 +253,7 @@ bool removeEmptyDate(const QString &classFolder, const QString &date)
 {
     const RecordLock lock(dateListPath(classFolder));
     for (const QString &file : recordFiles(classFolder))
-        if (entryCount(IniSnapshot(classFolder + u'/' + file), date) > 0)
+        if (Record::read(classFolder + u'/' + file).entryCount(date) > 0)
             return false;
     QStringList dates = readDates(classFolder);
     if (dates.removeAll(date) == 0)
@@ -440,14 +440,14 @@ std::optional<AnswerCells> splitAnswerRecord(const QString &record)
 EntryResults journalView(const QString &root, const QString &recordPath, const QString &date, const QString &topic,
                          const QString &variant)
 {
-    const IniSnapshot record(recordPath);
-    return resultsOf(root, record, date, entryForView(record, date, topic), variant, findBlockForView);
+    const Record record = Record::read(recordPath);
+    return resultsOf(root, record, date, record.entryForView(date, topic), variant, findBlockForView);
 }
 
 EntryResults serverReview(const QString &root, const QString &recordPath, const QString &date, const QString &variant)
 {
-    const IniSnapshot record(recordPath);
-    return resultsOf(root, record, date, entryCount(record, date), variant.trimmed(), findBlockForReview);
+    const Record record = Record::read(recordPath);
+    return resultsOf(root, record, date, record.entryCount(date), variant.trimmed(), findBlockForReview);
 }
 
 // --- listing -----------------------------------------------------------------------------------
