@@ -95,32 +95,50 @@ void Record::setMark(const QString &date, int entry, const QString &mark)
     setValue(date, numbered("ball", entry), mark);
 }
 
-bool Record::removeEntry(const QString &date, const QString &topic, const QString &variant)
+bool Record::removeEntry(const QString &date, int entry, const QString &topic)
 {
-    const std::optional<int> found = entryForRemoval(date, topic);
-    if (!found)
+    if (m_ini.contains(date, kCount) && !wholeNumber(m_ini.value(date, kCount)))
+        throw UserError(QStringLiteral("Число тестов за %1 (cntthm=%2) не является целым числом")
+                            .arg(date, m_ini.value(date, kCount)));
+    const int count = entryCount(date);
+    if (entry < 1 || entry > count)
         return false;
-    const int last = *wholeNumber(m_ini.value(date, kCount, QStringLiteral("1")));
+    const Entry removed = this->entry(date, entry);
+    if (removed.topic.value_or(kNoTopic) != topic)
+        return false;
 
-    // The later block of equal headers goes, together with every line up to the next section.
     QStringList lines = m_ini.lines();
-    const qsizetype header = findBlockForRemoval(lines, blockHeader(date, topic, variant));
-    if (header >= 0) {
-        qsizetype end = header + 1;
-        while (end < lines.size() && !opensSection(lines[end]))
-            ++end;
-        lines.remove(header, end - header);
-    }
-    for (const char *key : kEntryKeys) {
-        if (*found != last) {
-            if (m_ini.contains(date, numbered(key, last)))
-                IniFile::writeInto(lines, date, numbered(key, *found), m_ini.value(date, numbered(key, last)), m_path);
-            else
-                IniFile::deleteKeyFrom(lines, date, numbered(key, *found));
+    // The entry's block: the k-th of its header, k its place among the entries of that header that
+    // were filed with a block.
+    const auto hasBlock = [](const Entry &e) { return e.percent && percentage(*e.percent); };
+    if (removed.topic && removed.variant && hasBlock(removed)) {
+        int rank = 0;
+        for (int i = 1; i < entry; ++i) {
+            const Entry e = this->entry(date, i);
+            rank += e.topic == removed.topic && e.variant == removed.variant && hasBlock(e);
         }
-        IniFile::deleteKeyFrom(lines, date, numbered(key, last));
+        const QString header = blockHeader(date, *removed.topic, *removed.variant);
+        for (qsizetype at = 0; at < lines.size(); ++at) {
+            if (lines[at] != header || rank-- > 0)
+                continue;
+            qsizetype end = at + 1;
+            while (end < lines.size() && !opensSection(lines[end]))
+                ++end;
+            lines.remove(at, end - at);
+            break;
+        }
     }
-    IniFile::writeInto(lines, date, kCount, QString::number(last - 1), m_path);
+    for (int i = entry; i < count; ++i) {
+        for (const char *key : kEntryKeys) {
+            if (m_ini.contains(date, numbered(key, i + 1)))
+                IniFile::writeInto(lines, date, numbered(key, i), m_ini.value(date, numbered(key, i + 1)), m_path);
+            else
+                IniFile::deleteKeyFrom(lines, date, numbered(key, i));
+        }
+    }
+    for (const char *key : kEntryKeys)
+        IniFile::deleteKeyFrom(lines, date, numbered(key, count));
+    IniFile::writeInto(lines, date, kCount, QString::number(count - 1), m_path);
     replaceLines(lines);
     return true;
 }

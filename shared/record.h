@@ -41,10 +41,6 @@ public:
     {
         return results::entryForView(m_ini, date, topic);
     }
-    std::optional<int> entryForRemoval(const QString &date, const QString &topic) const
-    {
-        return results::entryForRemoval(m_ini, date, topic);
-    }
     // The entries of the date whose topic (kNoTopic when missing) equals the topic, in number order.
     QList<Entry> entriesOfTopic(const QString &date, const QString &topic) const;
     // The receipts the intake filed into the date, in filing order.
@@ -58,11 +54,13 @@ public:
     void appendBlock(const QString &header, const QStringList &blockLines);
     // ball<entry> of the date.
     void setMark(const QString &date, int entry, const QString &mark);
-    // The journal's removal of the first entry of the topic: the last entry of the date takes its
-    // number (keys missing there stay missing), cntthm drops by one, and the last block with exactly
-    // the header [date&topic&variant] goes with its lines up to the next section. False, with
-    // nothing changed, when no entry has the topic.
-    bool removeEntry(const QString &date, const QString &topic, const QString &variant);
+    // Removes entry `entry` of the date when its topic (kNoTopic when missing) is the topic given;
+    // false, with nothing changed, when it is not (or there is no such entry). The later entries move
+    // down one number each, so entries stay in filing order, and the entry's own block goes with it:
+    // among equal headers, entries and blocks pair up in filing order, counting the entries whose
+    // percentage was filed whole (the intake writes a block only for those). Throws UserError when
+    // the date's cntthm is not a whole number.
+    bool removeEntry(const QString &date, int entry, const QString &topic);
 
     // Replaces the file with the record, atomically.
     void write(const QString &path) const;

@@ -319,18 +319,6 @@ int entryForView(const IniSnapshot &record, const QString &date, const QString &
     return count;
 }
 
-std::optional<int> entryForRemoval(const IniSnapshot &record, const QString &date, const QString &topic)
-{
-    const QString text = record.value(date, kCount, QStringLiteral("1"));
-    const std::optional<int> count = wholeNumber(text);
-    if (!count)
-        throw UserError(QStringLiteral("Число тестов за %1 (cntthm=%2) не является целым числом").arg(date, text));
-    for (int j = 1; j <= *count; ++j)
-        if (record.value(date, numbered(kTopic, j), kNoTopic) == topic)
-            return j;
-    return std::nullopt;
-}
-
 int setMark(const QString &recordPath, const QString &date, const QString &topic, const QString &mark)
 {
     int entry = 0;
@@ -343,9 +331,9 @@ int setMark(const QString &recordPath, const QString &date, const QString &topic
     return entry;
 }
 
-bool removeEntry(const QString &recordPath, const QString &date, const QString &topic, const QString &variant)
+bool removeEntry(const QString &recordPath, const QString &date, int entry, const QString &topic)
 {
-    return changeRecord(recordPath, [&](Record &record) { return record.removeEntry(date, topic, variant); });
+    return changeRecord(recordPath, [&](Record &record) { return record.removeEntry(date, entry, topic); });
 }
 
 bool removePupil(const QString &classFolder, const QString &firstName, const QString &surname)
@@ -376,14 +364,6 @@ qsizetype findBlockForView(const QStringList &recordLines, const QString &header
 {
     for (qsizetype i = recordLines.size() - 1; i >= 0; --i)
         if (recordLines[i].contains(header))
-            return i;
-    return -1;
-}
-
-qsizetype findBlockForRemoval(const QStringList &recordLines, const QString &header)
-{
-    for (qsizetype i = recordLines.size() - 1; i >= 1; --i)
-        if (recordLines[i] == header)
             return i;
     return -1;
 }
@@ -554,10 +534,10 @@ std::optional<int> overallMean(const QString &recordPath)
         if (digit < u'0' || digit > u'9')
             continue;
         const qsizetype eq = line.indexOf(u'=');
+        // A percentage that is no whole number (a result whose first line was unreadable) is left out.
         const std::optional<int> value = eq >= 0 ? wholeNumber(line.mid(eq + 1)) : std::nullopt;
         if (!value)
-            throw UserError(
-                QStringLiteral("Процент \"%1\" в файле \"%2\" не является целым числом").arg(line, native(recordPath)));
+            continue;
         sum += *value;
         ++count;
     }

@@ -107,18 +107,14 @@ QList<Entry> readEntries(const IniSnapshot &record, const QString &date); // 1 .
 // The journal's view and mark change: the last entry whose topic equals the topic, else the last entry
 // of the date; 0 when the date has none.
 int entryForView(const IniSnapshot &record, const QString &date, const QString &topic);
-// The journal's removal: the first entry whose topic equals the topic; nullopt when none does.
-// Throws UserError when cntthm is present but not a whole number.
-std::optional<int> entryForRemoval(const IniSnapshot &record, const QString &date, const QString &topic);
 
 // Writes ball<i> of the entry found as for the view. Returns the entry, or 0 (nothing written) when the
 // date has no entries.
 int setMark(const QString &recordPath, const QString &date, const QString &topic, const QString &mark);
 
-// Removes the first entry of the topic: the last entry of the date takes its number (keys missing there
-// stay missing), cntthm drops by one, and the last block with exactly the header [date&topic&variant]
-// goes. False, with nothing changed, when no entry has the topic.
-bool removeEntry(const QString &recordPath, const QString &date, const QString &topic, const QString &variant);
+// Removes the entry of the date when it still has the topic, under the record's lock, in one atomic
+// write (see Record::removeEntry). False, with nothing changed, when the entry is not there any more.
+bool removeEntry(const QString &recordPath, const QString &date, int entry, const QString &topic);
 
 // Deletes the record; the card and photo stay. False when there was no record; throws UserError when
 // it cannot be deleted.
@@ -136,8 +132,6 @@ QString blockHeader(const QString &date, const QString &topic, const QString &va
 // Each caller finds its block by its own rule; each returns the header's line index or -1.
 // The journal's result view: the last line that contains the header.
 qsizetype findBlockForView(const QStringList &recordLines, const QString &header);
-// The journal's entry removal: the last line from the second on that equals the header exactly.
-qsizetype findBlockForRemoval(const QStringList &recordLines, const QString &header);
 // The server's review: the first line equal to the header ignoring letter case.
 qsizetype findBlockForReview(const QStringList &recordLines, const QString &header);
 
@@ -247,8 +241,8 @@ std::optional<TPupil> readCard(const QString &classFolder, const QString &firstN
 // copy; otherwise foto keeps any earlier value. Returns the foto written, or empty.
 QString writeCard(const QString &classFolder, const TPupil &card);
 
-// Integer mean of every percentage in the record: lines beginning "true" and a digit. nullopt when the
-// record is missing or holds none; throws UserError naming the line when one is not a whole number.
+// Integer mean of every percentage in the record: lines beginning "true" and a digit, whose value is a
+// whole number (others are left out). nullopt when the record is missing or holds none.
 std::optional<int> overallMean(const QString &recordPath);
 
 // --- result file -------------------------------------------------------------------------------

@@ -198,8 +198,8 @@ void TstIntake::sameTopicTwiceOnOneDate()
     QVERIFY(view.block);
     QCOMPARE(view.block->answerRecords.first(), lines[4]);
 
-    // Removal takes the first entry (the last moves into its place) and the later block.
-    QVERIFY(results::removeEntry(record(), kDate, topic, u"1"_s));
+    // Removing the first entry takes its own block, the earlier one.
+    QVERIFY(results::removeEntry(record(), kDate, 1, topic));
     const IniSnapshot after(record());
     QCOMPARE(after.value(kDate, u"cntthm"_s), u"1"_s);
     QCOMPARE(after.value(kDate, u"true1"_s), u"33"_s);
@@ -207,8 +207,8 @@ void TstIntake::sameTopicTwiceOnOneDate()
     const QStringList left = textfile::readLines(record());
     QCOMPARE(left.count(header), 1);
     QCOMPARE(left.last(), u"9;ПРИМЕР"_s);
-    QVERIFY(left.contains(u"5;Париж - верно;"_s));
-    QVERIFY(!left.contains(lines[4]));
+    QVERIFY(!left.contains(u"5;Париж - верно;"_s));
+    QVERIFY(left.contains(lines[4]));
 }
 
 // A crash between writing the record and removing the spool file leaves both: the next start files

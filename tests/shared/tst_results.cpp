@@ -93,6 +93,7 @@ private slots:
     void setMark();
     void removeEntry_data();
     void removeEntry();
+    void removalNeedsWholeCount();
     void recordChangeIsAllOrNothing();
 
     void blockLookup_data();
@@ -228,8 +229,8 @@ void TstResults::emptyDateRemoval()
     QCOMPARE(results::readDates(m_class), (QStringList{u"14.03.07"_s, u"15.03.07"_s}));
 
     // The date becomes empty once its last entry is removed.
-    QVERIFY(results::removeEntry(m_record, u"15.03.07"_s, kTopic, u"1"_s));
-    QVERIFY(results::removeEntry(m_record, u"15.03.07"_s, kTopic, u"1"_s));
+    QVERIFY(results::removeEntry(m_record, u"15.03.07"_s, 2, kTopic));
+    QVERIFY(results::removeEntry(m_record, u"15.03.07"_s, 1, kTopic));
     QVERIFY(results::removeEmptyDate(m_class, u"15.03.07"_s));
     QCOMPARE(results::readDates(m_class), QStringList{u"14.03.07"_s});
 }
@@ -239,14 +240,13 @@ void TstResults::entryLookup_data()
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("topic");
     QTest::addColumn<int>("forView");
-    QTest::addColumn<int>("forRemoval"); // 0: none
 
-    QTest::newRow("same topic twice") << u"record-same-topic-twice.ppl"_s << kTopic << 2 << 1;
+    QTest::newRow("same topic twice") << u"record-same-topic-twice.ppl"_s << kTopic << 2;
     QTest::newRow("no such topic: view falls back to the last entry")
-        << u"record-same-topic-twice.ppl"_s << u"Математика->Дроби"_s << 2 << 0;
-    QTest::newRow("first of two topics") << u"record-no-block.ppl"_s << u"Математика->Дроби"_s << 1 << 1;
+        << u"record-same-topic-twice.ppl"_s << u"Математика->Дроби"_s << 2;
+    QTest::newRow("first of two topics") << u"record-no-block.ppl"_s << u"Математика->Дроби"_s << 1;
     QTest::newRow("missing topic counts as the list's text")
-        << u"record-mean-not-a-number.ppl"_s << results::kNoTopic << 2 << 1;
+        << u"record-mean-not-a-number.ppl"_s << results::kNoTopic << 2;
 }
 
 void TstResults::entryLookup()
@@ -254,10 +254,8 @@ void TstResults::entryLookup()
     QFETCH(QString, fixture);
     QFETCH(QString, topic);
     QFETCH(int, forView);
-    QFETCH(int, forRemoval);
     const IniSnapshot record(makeRoot(fixture));
     QCOMPARE(results::entryForView(record, u"15.03.07"_s, topic), forView);
-    QCOMPARE(results::entryForRemoval(record, u"15.03.07"_s, topic).value_or(0), forRemoval);
     QCOMPARE(results::entryForView(record, u"01.01.07"_s, topic), 0);
 }
 
@@ -294,42 +292,79 @@ void TstResults::setMark()
 void TstResults::removeEntry_data()
 {
     QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("entry");
     QTest::addColumn<QString>("topic");
-    QTest::addColumn<QString>("variant");
     QTest::addColumn<bool>("removed");
-    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QByteArray>("expected"); // empty: the fixture unchanged
 
     const QStringList infKeys = {u"thema1=Информатика->Основы HTML"_s, u"var1=1"_s,
                                  u"nftest1=Информатика&&Основы HTML(1).tst"_s};
-    // The first entry goes, the last takes its number; the later of the equal blocks goes.
-    QTest::newRow("same topic twice") << u"record-same-topic-twice.ppl"_s << kTopic << u"1"_s << true
-                                      << crlf(QStringList{u"[15.03.07]"_s, u"cntthm=1"_s} + infKeys +
-                                              QStringList{u"true1=33"_s, u"ball1=2"_s,
-                                                          u"[15.03.07&Информатика->Основы HTML&1]"_s} +
-                                              kInfBlock);
-    // Entry 1 had no result: the moved entry keeps its values and the block of entry 2 goes.
-    QTest::newRow("last entry moves into the first")
-        << u"record-no-block.ppl"_s << u"Математика->Дроби"_s << u"2"_s << true
+    const QString infHeader = u"[15.03.07&Информатика->Основы HTML&1]"_s;
+    // Two tests of one topic and variant: each takes its own keys and its own block.
+    QTest::newRow("first of two equal entries")
+        << u"record-same-topic-twice.ppl"_s << 1 << kTopic << true
         << crlf(QStringList{u"[15.03.07]"_s, u"cntthm=1"_s} + infKeys +
-                QStringList{u"true1=66"_s, u"ball1=4"_s, u"[15.03.07&Информатика->Основы HTML&1]"_s} + kInfBlock);
-    // Removing the last entry leaves the first as it was; keys missing in a moved entry stay missing.
-    QTest::newRow("the last entry") << u"record-no-block.ppl"_s << kTopic << u"1"_s << true
-                                    << crlf({u"[15.03.07]"_s, u"cntthm=1"_s, u"thema1=Математика->Дроби"_s, u"var1=2"_s,
-                                             u"nftest1=Математика&&Дроби(2).tst"_s});
-    QTest::newRow("no entry of the topic changes nothing") << u"record-no-block.ppl"_s << u"Физика->Оптика"_s << u"1"_s
-                                                           << false << fileBytes(kData + u"record-no-block.ppl"_s);
+                QStringList{u"true1=33"_s, u"ball1=2"_s, infHeader} + kLaterBlock);
+    QTest::newRow("second of two equal entries")
+        << u"record-same-topic-twice.ppl"_s << 2 << kTopic << true
+        << crlf(QStringList{u"[15.03.07]"_s, u"cntthm=1"_s} + infKeys +
+                QStringList{u"true1=66"_s, u"ball1=4"_s, infHeader} + kInfBlock);
+    // Entry 1 was filed without a result: no block goes, and entry 2 moves down with its values.
+    QTest::newRow("entry without a result") << u"record-no-block.ppl"_s << 1 << u"Математика->Дроби"_s << true
+                                            << crlf(QStringList{u"[15.03.07]"_s, u"cntthm=1"_s} + infKeys +
+                                                    QStringList{u"true1=66"_s, u"ball1=4"_s, infHeader} + kInfBlock);
+    // The last entry goes with its block; keys missing in the first stay missing.
+    QTest::newRow("last entry") << u"record-no-block.ppl"_s << 2 << kTopic << true
+                                << crlf({u"[15.03.07]"_s, u"cntthm=1"_s, u"thema1=Математика->Дроби"_s, u"var1=2"_s,
+                                         u"nftest1=Математика&&Дроби(2).tst"_s});
+    // Later entries move down in filing order, so entries and blocks of one header still pair up.
+    QTest::newRow("first of three: the others keep their order")
+        << u"record-three-entries.ppl"_s << 1 << kTopic << true
+        << crlf({u"[15.03.07]"_s,
+                 u"cntthm=2"_s,
+                 u"thema1=Математика->Дроби"_s,
+                 u"var1=2"_s,
+                 u"nftest1=Математика&&Дроби(2).tst"_s,
+                 u"true1=20"_s,
+                 u"ball1=1"_s,
+                 u"thema2=Информатика->Основы HTML"_s,
+                 u"var2=1"_s,
+                 u"nftest2=Информатика&&Основы HTML(1).tst"_s,
+                 u"true2=30"_s,
+                 u"ball2=2"_s,
+                 u"[15.03.07&Математика->Дроби&2]"_s,
+                 u"№1&20"_s,
+                 u"№2&20"_s,
+                 u"1;b"_s,
+                 u"2;b"_s,
+                 infHeader,
+                 u"№1&30"_s,
+                 u"№2&30"_s,
+                 u"№3&30"_s,
+                 u"1;c"_s,
+                 u"2;c"_s,
+                 u"3;c"_s});
+    QTest::newRow("entry no longer of the topic") << u"record-no-block.ppl"_s << 1 << kTopic << false << QByteArray();
+    QTest::newRow("no such entry") << u"record-no-block.ppl"_s << 3 << kTopic << false << QByteArray();
 }
 
 void TstResults::removeEntry()
 {
     QFETCH(QString, fixture);
+    QFETCH(int, entry);
     QFETCH(QString, topic);
-    QFETCH(QString, variant);
     QFETCH(bool, removed);
     QFETCH(QByteArray, expected);
     makeRoot(fixture);
-    QCOMPARE(results::removeEntry(m_record, u"15.03.07"_s, topic, variant), removed);
-    QCOMPARE(fileBytes(m_record), expected);
+    QCOMPARE(results::removeEntry(m_record, u"15.03.07"_s, entry, topic), removed);
+    QCOMPARE(fileBytes(m_record), expected.isEmpty() ? fileBytes(kData + fixture) : expected);
+}
+
+void TstResults::removalNeedsWholeCount()
+{
+    makeRoot(u"record-count-not-a-number.ppl"_s);
+    QVERIFY_THROWS_EXCEPTION(UserError, results::removeEntry(m_record, u"15.03.07"_s, 1, kTopic));
+    QCOMPARE(fileBytes(m_record), fileBytes(kData + u"record-count-not-a-number.ppl"_s));
 }
 
 void TstResults::recordChangeIsAllOrNothing()
@@ -363,10 +398,8 @@ void TstResults::blockLookup_data()
     QTest::addColumn<int>("line");
     const QString header = results::blockHeader(u"15.03.07"_s, kTopic, u"1"_s);
     QTest::newRow("view: last line containing it") << u"view"_s << header << 21;
-    QTest::newRow("removal: last line equal to it") << u"removal"_s << header << 14;
     QTest::newRow("review: first line equal ignoring case") << u"review"_s << header << 7;
     QTest::newRow("view: none") << u"view"_s << u"[15.03.07&Физика&1]"_s << -1;
-    QTest::newRow("removal: not the first line") << u"removal"_s << u"[15.03.07]"_s << -1;
     QTest::newRow("review: none") << u"review"_s << u"[15.03.07&Информатика->Основы&1]"_s << -1;
 }
 
@@ -376,9 +409,7 @@ void TstResults::blockLookup()
     QFETCH(QString, header);
     QFETCH(int, line);
     const QStringList lines = textfile::readLines(kData + u"record-three-headers.ppl"_s);
-    const auto find = rule == u"view"_s      ? results::findBlockForView
-                      : rule == u"removal"_s ? results::findBlockForRemoval
-                                             : results::findBlockForReview;
+    const auto find = rule == u"view"_s ? results::findBlockForView : results::findBlockForReview;
     QCOMPARE(find(lines, header), qsizetype(line));
 }
 
@@ -595,11 +626,11 @@ void TstResults::cardRoundTrip()
 void TstResults::overallMean_data()
 {
     QTest::addColumn<QString>("fixture");
-    QTest::addColumn<int>("mean"); // -1: none, -2: refused
+    QTest::addColumn<int>("mean"); // -1: none
     QTest::newRow("every date and topic once") << u"record-mean-two-dates.ppl"_s << 65;
     QTest::newRow("no percentages") << u"record-mean-none.ppl"_s << -1;
     QTest::newRow("no record") << QString() << -1;
-    QTest::newRow("a percentage not a number") << u"record-mean-not-a-number.ppl"_s << -2;
+    QTest::newRow("a percentage not a number is skipped") << u"record-mean-not-a-number.ppl"_s << 66;
 }
 
 void TstResults::overallMean()
@@ -611,10 +642,7 @@ void TstResults::overallMean()
         QVERIFY(putLines(m_record, {u"[15.03.07]"_s, u"cntthm=1"_s, u"thema1=Математика->Дроби"_s}));
     else if (!fixture.isEmpty())
         makeRoot(fixture);
-    if (mean == -2)
-        QVERIFY_THROWS_EXCEPTION(UserError, results::overallMean(m_record));
-    else
-        QCOMPARE(results::overallMean(m_record).value_or(-1), mean);
+    QCOMPARE(results::overallMean(m_record).value_or(-1), mean);
 }
 
 void TstResults::resultFileRoundTrip()
