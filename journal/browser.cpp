@@ -94,7 +94,7 @@ LoadedTopic loadTopic(const QString &root, const QString &klass, const QString &
     loaded.klass = klass;
     loaded.date = date;
     loaded.topic = topic;
-    loaded.classFolder = results::classFolder(root, klass);
+    loaded.classFolder = results::listedClassFolder(root, klass);
     if (!QFileInfo(loaded.classFolder).isDir())
         throw UserError(QStringLiteral("Папка класса не найдена: %1").arg(native(loaded.classFolder)));
     loaded.recordFiles = results::recordFiles(loaded.classFolder);
@@ -218,7 +218,7 @@ int setMark(const LoadedTopic &loaded, const PupilRow &row, const QString &mark,
 
 DateRemoval removeEmptyDate(const QString &root, const QString &klass, const QString &date)
 {
-    const QString folder = results::classFolder(root, klass);
+    const QString folder = results::listedClassFolder(root, klass);
     if (!results::readDates(folder).contains(date))
         return DateRemoval::NotListed;
     return results::removeEmptyDate(folder, date) ? DateRemoval::Removed : DateRemoval::HasResults;
@@ -226,7 +226,7 @@ DateRemoval removeEmptyDate(const QString &root, const QString &klass, const QSt
 
 ClassContents classContents(const QString &root, const QString &klass)
 {
-    const QString folder = results::classFolder(root, klass);
+    const QString folder = results::listedClassFolder(root, klass);
     ClassContents contents;
     contents.dates = int(results::readDates(folder).size());
     const QFileInfoList entries =
@@ -243,6 +243,39 @@ ClassContents classContents(const QString &root, const QString &klass)
             ++contents.others;
     }
     return contents;
+}
+
+bool removeTest(LoadedTopic &loaded, const PupilRow &row)
+{
+    if (!results::removeEntry(recordOf(loaded, row), loaded.date, row.entry, loaded.topic))
+        return false;
+    QList<PupilRow> rows;
+    for (PupilRow r : std::as_const(loaded.rows)) {
+        if (r == row)
+            continue;
+        if (r.recordFile == row.recordFile && r.entry > row.entry)
+            --r.entry;
+        rows.append(r);
+    }
+    loaded.rows = rows;
+    return true;
+}
+
+void removePupil(LoadedTopic &loaded, const PupilRow &row)
+{
+    results::removeRecord(recordOf(loaded, row));
+    loaded.rows.removeIf([&](const PupilRow &r) { return r.recordFile == row.recordFile; });
+}
+
+bool removeLoadedClass(const QString &root, const LoadedTopic &loaded)
+{
+    if (loaded.klass.isEmpty())
+        return false;
+    const QString folder = results::listedClassFolder(root, loaded.klass);
+    // The intake files under the date list's lock: a result being filed is in before the folder goes.
+    const results::RecordLock filing(results::dateListPath(folder));
+    results::removeClass(root, loaded.klass);
+    return true;
 }
 
 } // namespace journal

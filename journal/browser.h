@@ -112,4 +112,18 @@ struct ClassContents
 };
 ClassContents classContents(const QString &root, const QString &klass);
 
+// --- removals ---------------------------------------------------------------------------------
+
+// Removes the row's own entry with its own block, in one write under the record's lock. False, with
+// nothing removed, when the record no longer holds that entry of the loaded topic. The row leaves
+// the list, and the later rows of that record and date follow the entries' new numbers.
+bool removeTest(LoadedTopic &loaded, const PupilRow &row);
+// Deletes the row's record (its card and photo stay) and takes every row of that record from the
+// list. Throws UserError, with the rows kept, when it cannot be deleted.
+void removePupil(LoadedTopic &loaded, const PupilRow &row);
+// Removes the loaded class's folder with everything in it, once a result being filed into it is in.
+// False, with nothing removed, when no class is loaded. Throws UserError at the first thing it cannot
+// remove (what went before stays removed).
+bool removeLoadedClass(const QString &root, const LoadedTopic &loaded);
+
 } // namespace journal

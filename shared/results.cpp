@@ -124,6 +124,13 @@ QString classFolder(const QString &root, const QString &klass)
     return pupilsFolder(root) + u'/' + safename::classStoreName(klass);
 }
 
+QString listedClassFolder(const QString &root, const QString &name)
+{
+    if (!safename::bareFileName(name) || name.contains(u'.'))
+        throw UserError(QStringLiteral("Недопустимое имя класса \"%1\"").arg(name));
+    return pupilsFolder(root) + u'/' + name;
+}
+
 QString dateListPath(const QString &classFolder)
 {
     return classFolder + QStringLiteral("/date.lst");
@@ -134,14 +141,24 @@ QString recordPath(const QString &classFolder, const QString &firstName, const Q
     return pupilFile(classFolder, firstName, surname, ".ppl");
 }
 
-QString cardPath(const QString &classFolder, const QString &firstName, const QString &surname)
+namespace {
+
+QString withExtension(const QString &path, const char *extension)
 {
-    return pupilFile(classFolder, firstName, surname, ".ipc");
+    const QFileInfo info(path);
+    return info.path() + u'/' + info.completeBaseName() + QString::fromLatin1(extension);
 }
 
-QString photoPath(const QString &classFolder, const QString &firstName, const QString &surname)
+} // namespace
+
+QString cardPathOf(const QString &recordPath)
 {
-    return pupilFile(classFolder, firstName, surname, ".bmp");
+    return withExtension(recordPath, ".ipc");
+}
+
+QString photoPathOf(const QString &recordPath)
+{
+    return withExtension(recordPath, ".bmp");
 }
 
 QString resultFileName(const QString &firstName, const QString &surname)
@@ -336,20 +353,19 @@ bool removeEntry(const QString &recordPath, const QString &date, int entry, cons
     return changeRecord(recordPath, [&](Record &record) { return record.removeEntry(date, entry, topic); });
 }
 
-bool removePupil(const QString &classFolder, const QString &firstName, const QString &surname)
+bool removeRecord(const QString &recordPath)
 {
-    const QString path = recordPath(classFolder, firstName, surname);
-    const RecordLock lock(path);
-    if (!QFileInfo::exists(path))
+    const RecordLock lock(recordPath);
+    if (!QFileInfo::exists(recordPath))
         return false;
-    if (!QFile::remove(path))
-        throw UserError(QStringLiteral("Не удаётся удалить файл \"%1\"").arg(native(path)));
+    if (!QFile::remove(recordPath))
+        throw UserError(QStringLiteral("Не удаётся удалить файл \"%1\"").arg(native(recordPath)));
     return true;
 }
 
 void removeClass(const QString &root, const QString &klass)
 {
-    const QString folder = classFolder(root, klass);
+    const QString folder = listedClassFolder(root, klass);
     removeTree(folder, native(folder));
 }
 
@@ -460,7 +476,7 @@ QList<TreeClass> storeTree(const QString &root)
 {
     QList<TreeClass> tree;
     for (const QString &name : listClasses(root)) {
-        const QString folder = classFolder(root, name);
+        const QString folder = listedClassFolder(root, name);
         QList<Record> records;
         for (const QString &file : recordFiles(folder)) {
             try {
@@ -488,37 +504,32 @@ QList<PupilRow> pupilsOnTopic(const QString &classFolder, const QString &date, c
 
 // --- pupil card --------------------------------------------------------------------------------
 
-std::optional<TPupil> readCard(const QString &classFolder, const QString &firstName, const QString &surname)
+std::optional<TPupil> readCard(const QString &cardPath, const PupilName &name, const QString &klass)
 {
-    const QString path = cardPath(classFolder, firstName, surname);
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(cardPath))
         return std::nullopt;
-    const IniSnapshot card(path);
+    const IniSnapshot card(cardPath);
     auto value = [&](const char *key) { return card.value(kCardSection, QString::fromLatin1(key)); };
-    return TPupil{firstName,      surname,         value("otch"), QDir(classFolder).dirName(),
-                  value("email"), value("adress"), value("date"), value("foto"),
-                  value("note")};
+    return TPupil{name.firstName,  name.surname,  value("otch"), klass,        value("email"),
+                  value("adress"), value("date"), value("foto"), value("note")};
 }
 
-QString writeCard(const QString &classFolder, const TPupil &card)
+void writeCard(const QString &cardPath, const TPupil &card, const std::optional<QString> &foto)
 {
-    const QString path = cardPath(classFolder, card.firstName, card.surname);
-    const RecordLock lock(path);
-    IniFile ini(path);
-    ini.write(kCardSection, QStringLiteral("otch"), card.patronymic);
-    ini.write(kCardSection, QStringLiteral("klass"), card.klass);
-    ini.write(kCardSection, QStringLiteral("date"), card.birthDate);
-    ini.write(kCardSection, QStringLiteral("email"), card.email);
-    ini.write(kCardSection, QStringLiteral("adress"), card.address);
-    ini.write(kCardSection, QStringLiteral("note"), card.note);
-    if (card.photoPath.isEmpty() || !QFileInfo(card.photoPath).isFile())
-        return QString();
-    const QString copy = photoPath(classFolder, card.firstName, card.surname);
-    // At the next save the card's photo is the copy itself.
-    if (QFileInfo(card.photoPath).canonicalFilePath() != QFileInfo(copy).canonicalFilePath())
-        textfile::writeBytes(copy, textfile::readBytes(card.photoPath));
-    ini.write(kCardSection, QStringLiteral("foto"), native(copy));
-    return native(copy);
+    const RecordLock lock(cardPath);
+    QStringList lines = IniSnapshot(cardPath).lines();
+    const auto put = [&](const char *key, const QString &value) {
+        IniFile::writeInto(lines, kCardSection, QString::fromLatin1(key), value, cardPath);
+    };
+    put("otch", card.patronymic);
+    put("klass", card.klass);
+    put("date", card.birthDate);
+    put("email", card.email);
+    put("adress", card.address);
+    put("note", card.note);
+    if (foto)
+        put("foto", *foto);
+    textfile::writeLines(cardPath, lines);
 }
 
 std::optional<int> overallMean(const QString &recordPath)

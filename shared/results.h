@@ -19,11 +19,15 @@ namespace results {
 
 QString pupilsFolder(const QString &root);                      // <root>/Pupils
 QString classFolder(const QString &root, const QString &klass); // <root>/Pupils/<class>
-QString dateListPath(const QString &classFolder);               // <class folder>/date.lst
-// "<first> <surname>.ppl"; the card ".ipc" and its photo ".bmp" beside it; the result file the other way round.
+// The folder of a class as the store lists it (listClasses): <root>/Pupils/<name>, the name as it
+// stands. Throws UserError for a name that is no class folder's: not bare, or with a ".".
+QString listedClassFolder(const QString &root, const QString &name);
+QString dateListPath(const QString &classFolder); // <class folder>/date.lst
+// "<first> <surname>.ppl"; the result file the other way round.
 QString recordPath(const QString &classFolder, const QString &firstName, const QString &surname);
-QString cardPath(const QString &classFolder, const QString &firstName, const QString &surname);
-QString photoPath(const QString &classFolder, const QString &firstName, const QString &surname);
+// The card ".ipc" and its photo ".bmp" beside a record: the record's path with the other extension.
+QString cardPathOf(const QString &recordPath);
+QString photoPathOf(const QString &recordPath);
 QString resultFileName(const QString &firstName, const QString &surname); // "<surname> <first>.rst"
 // <root>/Tests/<name>. Throws UserError when the name read from a record is not a bare file name.
 QString testPath(const QString &root, const QString &testFileName);
@@ -116,12 +120,12 @@ int setMark(const QString &recordPath, const QString &date, const QString &topic
 // write (see Record::removeEntry). False, with nothing changed, when the entry is not there any more.
 bool removeEntry(const QString &recordPath, const QString &date, int entry, const QString &topic);
 
-// Deletes the record; the card and photo stay. False when there was no record; throws UserError when
-// it cannot be deleted.
-bool removePupil(const QString &classFolder, const QString &firstName, const QString &surname);
+// Deletes the record under its lock; the card and photo stay. False when there was no record; throws
+// UserError when it cannot be deleted.
+bool removeRecord(const QString &recordPath);
 
-// Removes the class folder with everything in it. Throws UserError "Error -> Not dir: <folder>" or
-// "Error -> Not delete file: <name>" at the first thing it cannot remove; what went before stays removed.
+// Removes the listed class's folder (listedClassFolder) with everything in it. Throws UserError "Error -> Not dir:
+// <folder>" or "Error -> Not delete file: <name>" at the first thing it cannot remove; what went before stays removed.
 void removeClass(const QString &root, const QString &klass);
 
 // --- result blocks -----------------------------------------------------------------------------
@@ -234,12 +238,12 @@ struct TPupil
     friend bool operator==(const TPupil &, const TPupil &) = default;
 };
 
-// The card of a pupil, nullopt when there is none. The class is the class folder's name, not the stored klass.
-std::optional<TPupil> readCard(const QString &classFolder, const QString &firstName, const QString &surname);
-// Writes otch, klass, date, email, adress, note in this order, each also when empty. When the photo path
-// names an existing file it is copied beside the card as "<first> <surname>.bmp" and foto names the
-// copy; otherwise foto keeps any earlier value. Returns the foto written, or empty.
-QString writeCard(const QString &classFolder, const TPupil &card);
+// The card at the path, nullopt when there is none. The names come from the record's name and the
+// class is the class folder's (not the stored klass), as given.
+std::optional<TPupil> readCard(const QString &cardPath, const PupilName &name, const QString &klass);
+// Writes otch, klass, date, email, adress, note in this order, each also when empty, and foto when
+// given (otherwise any earlier foto stays), in one atomic write under the card's lock.
+void writeCard(const QString &cardPath, const TPupil &card, const std::optional<QString> &foto);
 
 // Integer mean of every percentage in the record: lines beginning "true" and a digit, whose value is a
 // whole number (others are left out). nullopt when the record is missing or holds none.

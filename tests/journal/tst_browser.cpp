@@ -7,6 +7,8 @@
 #include "shared/textfile.h"
 #include "shared/usererror.h"
 
+#include "../support/journalstore.h"
+
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -17,27 +19,10 @@ const QString kHtml = u"Информатика->Столицы"_s;
 const QString kCities = u"География->Города"_s;
 
 // A copy of the fixture store that a test may change.
-class School
+class School : public journaltest::StoreCopy
 {
 public:
-    School()
-    {
-        const QString from = QStringLiteral(TEST_DATA_DIR "/journal/school");
-        QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString to = m_dir.filePath(QDir(from).relativeFilePath(path));
-            if (it.fileInfo().isDir())
-                QDir().mkpath(to);
-            else
-                QFile::copy(path, to);
-        }
-    }
-    QString root() const { return m_dir.path(); }
-    QString path(const QString &relative) const { return m_dir.filePath(relative); }
-
-private:
-    QTemporaryDir m_dir;
+    School() : StoreCopy(QStringLiteral(TEST_DATA_DIR "/journal/school")) {}
 };
 
 journal::PupilRow rowOf(const journal::LoadedTopic &loaded, const QString &file, int entry)
@@ -68,6 +53,9 @@ private slots:
     void refusedMarkWritesNothing();
     void emptyDateLeavesOtherClasses();
     void classContents();
+    void removingTestTakesTheRowsOwnEntry();
+    void removingPupilKeepsCard();
+    void removingClassNeedsALoadedClass();
 };
 
 void TstBrowser::markItems_data()
@@ -306,6 +294,58 @@ void TstBrowser::classContents()
     QCOMPARE(full.records, 5);
     QVERIFY(QFile::remove(school.path(u"Pupils/9Д/Олег Иванов.ipc"_s)));
     QVERIFY(journal::classContents(school.root(), u"9Д"_s).empty());
+}
+
+void TstBrowser::removingTestTakesTheRowsOwnEntry()
+{
+    const School school;
+    const QString record = school.path(u"Pupils/5А/Иван Петров.ppl"_s);
+    journal::LoadedTopic loaded = journal::loadTopic(school.root(), u"5А"_s, u"10.03.25"_s, kHtml);
+    const journal::PupilRow first = rowOf(loaded, u"Иван Петров.ppl"_s, 1);
+
+    QVERIFY(journal::removeTest(loaded, first));
+    // The later entry is now number 1 with its own percentage and block; its row follows.
+    const results::Record after = results::Record::read(record);
+    QCOMPARE(after.entryCount(u"10.03.25"_s), 1);
+    QCOMPARE(after.entry(u"10.03.25"_s, 1).percent, u"100"_s);
+    QCOMPARE(after.lines().count(results::blockHeader(u"10.03.25"_s, kHtml, u"1"_s)), 0);
+    QCOMPARE(after.lines().count(results::blockHeader(u"10.03.25"_s, kHtml, u"2"_s)), 1);
+    QCOMPARE(loaded.rows.size(), 4);
+    const journal::PupilRow second = rowOf(loaded, u"Иван Петров.ppl"_s, 1);
+    QCOMPARE(second.variant, u"2"_s);
+    QCOMPARE(after.entries(u"11.03.25"_s).size(), 1); // another date is untouched
+
+    // A record changed behind the list: nothing is removed.
+    const QByteArray before = textfile::readBytes(record);
+    journal::PupilRow stale = second;
+    stale.entry = 2;
+    QVERIFY(!journal::removeTest(loaded, stale));
+    QCOMPARE(textfile::readBytes(record), before);
+    QCOMPARE(loaded.rows.size(), 4);
+}
+
+void TstBrowser::removingPupilKeepsCard()
+{
+    const School school;
+    journal::LoadedTopic loaded = journal::loadTopic(school.root(), u"5А"_s, u"10.03.25"_s, kHtml);
+    textfile::writeLines(school.path(u"Pupils/5А/Иван Петров.ipc"_s), {u"[info]"_s, u"otch=Ильич"_s});
+    journal::removePupil(loaded, rowOf(loaded, u"Иван Петров.ppl"_s, 2));
+    // Both rows of the pupil go; the card stays, and so does the namesake in 6Б.
+    QCOMPARE(loaded.rows.size(), 3);
+    QVERIFY(!QFileInfo::exists(school.path(u"Pupils/5А/Иван Петров.ppl"_s)));
+    QVERIFY(QFileInfo::exists(school.path(u"Pupils/5А/Иван Петров.ipc"_s)));
+    QVERIFY(QFileInfo::exists(school.path(u"Pupils/6Б/Иван Петров.ppl"_s)));
+}
+
+void TstBrowser::removingClassNeedsALoadedClass()
+{
+    const School school;
+    QVERIFY(!journal::removeLoadedClass(school.root(), journal::LoadedTopic{}));
+    QVERIFY(QFileInfo::exists(school.path(u"Pupils"_s)));
+    const journal::LoadedTopic loaded = journal::loadTopic(school.root(), u"9Д"_s, QString(), QString());
+    QVERIFY(journal::removeLoadedClass(school.root(), loaded));
+    QVERIFY(!QFileInfo::exists(school.path(u"Pupils/9Д"_s)));
+    QVERIFY(QFileInfo::exists(school.path(u"Pupils/5А/date.lst"_s)));
 }
 
 QTEST_GUILESS_MAIN(TstBrowser)

@@ -318,32 +318,31 @@ void TstResults::removeEntry_data()
                                 << crlf({u"[15.03.07]"_s, u"cntthm=1"_s, u"thema1=Математика->Дроби"_s, u"var1=2"_s,
                                          u"nftest1=Математика&&Дроби(2).tst"_s});
     // Later entries move down in filing order, so entries and blocks of one header still pair up.
-    QTest::newRow("first of three: the others keep their order")
-        << u"record-three-entries.ppl"_s << 1 << kTopic << true
-        << crlf({u"[15.03.07]"_s,
-                 u"cntthm=2"_s,
-                 u"thema1=Математика->Дроби"_s,
-                 u"var1=2"_s,
-                 u"nftest1=Математика&&Дроби(2).tst"_s,
-                 u"true1=20"_s,
-                 u"ball1=1"_s,
-                 u"thema2=Информатика->Основы HTML"_s,
-                 u"var2=1"_s,
-                 u"nftest2=Информатика&&Основы HTML(1).tst"_s,
-                 u"true2=30"_s,
-                 u"ball2=2"_s,
-                 u"[15.03.07&Математика->Дроби&2]"_s,
-                 u"№1&20"_s,
-                 u"№2&20"_s,
-                 u"1;b"_s,
-                 u"2;b"_s,
-                 infHeader,
-                 u"№1&30"_s,
-                 u"№2&30"_s,
-                 u"№3&30"_s,
-                 u"1;c"_s,
-                 u"2;c"_s,
-                 u"3;c"_s});
+    QTest::newRow("first of three: the others keep their order") << u"record-three-entries.ppl"_s << 1 << kTopic << true
+                                                                 << crlf({u"[15.03.07]"_s,
+                                                                          u"cntthm=2"_s,
+                                                                          u"thema1=Математика->Дроби"_s,
+                                                                          u"var1=2"_s,
+                                                                          u"nftest1=Математика&&Дроби(2).tst"_s,
+                                                                          u"true1=20"_s,
+                                                                          u"ball1=1"_s,
+                                                                          u"thema2=Информатика->Основы HTML"_s,
+                                                                          u"var2=1"_s,
+                                                                          u"nftest2=Информатика&&Основы HTML(1).tst"_s,
+                                                                          u"true2=30"_s,
+                                                                          u"ball2=2"_s,
+                                                                          u"[15.03.07&Математика->Дроби&2]"_s,
+                                                                          u"№1&20"_s,
+                                                                          u"№2&20"_s,
+                                                                          u"1;b"_s,
+                                                                          u"2;b"_s,
+                                                                          infHeader,
+                                                                          u"№1&30"_s,
+                                                                          u"№2&30"_s,
+                                                                          u"№3&30"_s,
+                                                                          u"1;c"_s,
+                                                                          u"2;c"_s,
+                                                                          u"3;c"_s});
     QTest::newRow("entry no longer of the topic") << u"record-no-block.ppl"_s << 1 << kTopic << false << QByteArray();
     QTest::newRow("no such entry") << u"record-no-block.ppl"_s << 3 << kTopic << false << QByteArray();
 }
@@ -562,12 +561,12 @@ void TstResults::listing()
 void TstResults::removePupilKeepsCard()
 {
     makeRoot(u"record-no-block.ppl"_s);
-    const QString card = results::cardPath(m_class, u"Иван"_s, u"Петров"_s);
+    const QString card = results::cardPathOf(m_record);
     QVERIFY(putLines(card, {u"[info]"_s, u"otch=Сергеевич"_s}));
-    QVERIFY(results::removePupil(m_class, u"Иван"_s, u"Петров"_s));
+    QVERIFY(results::removeRecord(m_record));
     QVERIFY(!QFileInfo::exists(m_record));
     QVERIFY(QFileInfo::exists(card));
-    QVERIFY(!results::removePupil(m_class, u"Иван"_s, u"Петров"_s));
+    QVERIFY(!results::removeRecord(m_record));
 }
 
 void TstResults::removeClass()
@@ -576,7 +575,11 @@ void TstResults::removeClass()
     QVERIFY(QDir().mkpath(m_class + u"/вложенная/ещё"_s));
     QVERIFY(putLines(m_class + u"/вложенная/ещё/файл.txt"_s, {u"x"_s}));
     QVERIFY(putLines(results::pupilsFolder(m_root) + u"/6Б.ppl"_s, {u"соседний файл"_s}));
-    results::removeClass(m_root, u" 5А "_s);
+    // Nothing but one class folder of Pupils is ever removed.
+    for (const QString &name : {u""_s, u".."_s, u"5А/.."_s, u"../Pupils"_s, u"8.Г"_s})
+        QVERIFY_THROWS_EXCEPTION(UserError, results::removeClass(m_root, name));
+    QVERIFY(QFileInfo::exists(results::pupilsFolder(m_root)));
+    results::removeClass(m_root, u"5А"_s);
     QVERIFY(!QFileInfo::exists(m_class));
     QVERIFY(QFileInfo::exists(results::pupilsFolder(m_root) + u"/6Б.ppl"_s));
 
@@ -591,36 +594,29 @@ void TstResults::removeClass()
 void TstResults::cardRoundTrip()
 {
     QVERIFY(QDir().mkpath(m_class));
-    const QString picked = m_dir->filePath(u"выбранное фото.bmp"_s);
-    const QByteArray photo("BM\x00\x01\x02 not really a bitmap", 26);
-    textfile::writeBytes(picked, photo);
+    const QString cardFile = results::cardPathOf(m_record);
+    QCOMPARE(cardFile, m_class + u"/Иван Петров.ipc"_s);
+    QCOMPARE(results::photoPathOf(m_record), m_class + u"/Иван Петров.bmp"_s);
 
-    results::TPupil card{u"Иван"_s,       u"Петров"_s, u"Сергеевич"_s,      u"5А"_s, u""_s, u"ул. Садовая, 5"_s,
-                         u"12.04.1996"_s, picked,      u"староста класса"_s};
-    const QString copy = results::photoPath(m_class, u"Иван"_s, u"Петров"_s);
-    QCOMPARE(results::writeCard(m_class, card), copy);
-    const QString cardFile = results::cardPath(m_class, u"Иван"_s, u"Петров"_s);
+    results::TPupil card{u"Иван"_s,       u"Петров"_s, u"Сергеевич"_s,      u"5 А"_s, u""_s, u"ул. Садовая, 5"_s,
+                         u"12.04.1996"_s, QString(),   u"староста класса"_s};
+    results::writeCard(cardFile, card, u"/фото/Иван Петров.bmp"_s);
     const QByteArray expected =
-        crlf({u"[info]"_s, u"otch=Сергеевич"_s, u"klass=5А"_s, u"date=12.04.1996"_s, u"email="_s,
-              u"adress=ул. Садовая, 5"_s, u"note=староста класса"_s, u"foto="_s + copy});
+        crlf({u"[info]"_s, u"otch=Сергеевич"_s, u"klass=5 А"_s, u"date=12.04.1996"_s, u"email="_s,
+              u"adress=ул. Садовая, 5"_s, u"note=староста класса"_s, u"foto=/фото/Иван Петров.bmp"_s});
     QCOMPARE(fileBytes(cardFile), expected);
-    QCOMPARE(fileBytes(copy), photo);
 
-    // Read back: the class is the folder's, the photo is the copy; saving that again copies nothing.
-    std::optional<results::TPupil> read = results::readCard(m_class, u"Иван"_s, u"Петров"_s);
+    // Read back: the names are the record's, the class the folder's; without a foto the earlier one stays.
+    std::optional<results::TPupil> read = results::readCard(cardFile, {u"Иван"_s, u"Петров"_s}, u"5А"_s);
     QVERIFY(read);
-    card.photoPath = copy;
+    card.klass = u"5А"_s;
+    card.photoPath = u"/фото/Иван Петров.bmp"_s;
     QCOMPARE(*read, card);
-    read->klass = u"5 А"_s;
-    QCOMPARE(results::writeCard(m_class, *read), copy);
-    QCOMPARE(fileBytes(copy), photo);
-    QCOMPARE(results::readCard(m_class, u"Иван"_s, u"Петров"_s)->klass, u"5А"_s);
-
-    // Without a photo the earlier foto stays.
-    read->photoPath.clear();
-    QCOMPARE(results::writeCard(m_class, *read), QString());
-    QCOMPARE(IniSnapshot(cardFile).value(u"info"_s, u"foto"_s), copy);
-    QVERIFY(!results::readCard(m_class, u"Анна"_s, u"Сидорова"_s));
+    read->note = u"перевёлся"_s;
+    results::writeCard(cardFile, *read, std::nullopt);
+    QCOMPARE(IniSnapshot(cardFile).value(u"info"_s, u"foto"_s), u"/фото/Иван Петров.bmp"_s);
+    QCOMPARE(IniSnapshot(cardFile).value(u"info"_s, u"note"_s), u"перевёлся"_s);
+    QVERIFY(!results::readCard(m_class + u"/Анна Сидорова.ipc"_s, {u"Анна"_s, u"Сидорова"_s}, u"5А"_s));
 }
 
 void TstResults::overallMean_data()
