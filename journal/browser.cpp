@@ -2,6 +2,7 @@
 
 #include "shared/cp1251.h"
 #include "shared/ini.h"
+#include "shared/lang.h"
 #include "shared/record.h"
 #include "shared/testfile.h"
 #include "shared/usererror.h"
@@ -96,7 +97,8 @@ LoadedTopic loadTopic(const QString &root, const QString &klass, const QString &
     loaded.topic = topic;
     loaded.classFolder = results::listedClassFolder(root, klass);
     if (!QFileInfo(loaded.classFolder).isDir())
-        throw UserError(QStringLiteral("Папка класса не найдена: %1").arg(native(loaded.classFolder)));
+        throw UserError(LangText(QStringLiteral("msgNoClassFolder"), QStringLiteral("Папка класса не найдена: %1"))
+                            .arg(native(loaded.classFolder)));
     loaded.recordFiles = results::recordFiles(loaded.classFolder);
     QStringList files = loaded.recordFiles;
     const QList<results::Record> records = readRecords(loaded.classFolder, files);
@@ -121,22 +123,27 @@ PupilResults pupilResults(const QString &root, const LoadedTopic &loaded, const 
 {
     const QString path = recordOf(loaded, row);
     if (!QFileInfo::exists(path))
-        throw UserError(QStringLiteral("Запись ученика не найдена: %1").arg(native(path)));
+        throw UserError(LangText(QStringLiteral("msgNoPupilRecord"), QStringLiteral("Запись ученика не найдена: %1"))
+                            .arg(native(path)));
     const results::Record record = results::Record::read(path);
 
     PupilResults out;
     out.entry = record.entryForView(loaded.date, loaded.topic);
     if (out.entry == 0) {
-        out.problems.append(QStringLiteral("У ученика нет результатов за %1").arg(loaded.date));
+        out.problems.append(LangText(QStringLiteral("msgNoEntries"), QStringLiteral("У ученика нет результатов за %1"))
+                                .arg(loaded.date));
         return out;
     }
     const results::Entry entry = record.entry(loaded.date, out.entry);
     if (!entry.percent)
-        out.problems.append(QStringLiteral("Тест записан без результата: процентов и ответов нет"));
+        out.problems.append(LangText(QStringLiteral("msgNoResult"),
+                                     QStringLiteral("Тест записан без результата: процентов и ответов нет")));
     else if (const std::optional<int> p = results::percentage(*entry.percent))
         out.percent = *p;
     else
-        out.problems.append(QStringLiteral("Процент \"%1\" не является числом от 0 до 100").arg(*entry.percent));
+        out.problems.append(
+            LangText(QStringLiteral("msgBadPercent"), QStringLiteral("Процент \"%1\" не является числом от 0 до 100"))
+                .arg(*entry.percent));
 
     // The question count comes from the test; without it the block's own length tells it.
     std::optional<int> n;
@@ -144,7 +151,8 @@ PupilResults pupilResults(const QString &root, const LoadedTopic &loaded, const 
         out.testPath = results::testPath(root, entry.testFile.value_or(QString()));
         if (!QFileInfo(out.testPath).isFile()) {
             out.testMissing = true;
-            out.problems.append(QStringLiteral("Файл теста не найден: %1").arg(native(out.testPath)));
+            out.problems.append(LangText(QStringLiteral("msgNoTestFile"), QStringLiteral("Файл теста не найден: %1"))
+                                    .arg(native(out.testPath)));
         } else {
             n = results::blockQuestionCount(testfile::load(out.testPath));
         }
@@ -160,7 +168,9 @@ PupilResults pupilResults(const QString &root, const LoadedTopic &loaded, const 
         results::blockHeader(loaded.date, entry.topic.value_or(loaded.topic), entry.variant.value_or(row.variant));
     const qsizetype at = results::findBlockForView(lines, header);
     if (at < 0) {
-        out.problems.append(QStringLiteral("Ответы ученика не найдены в записи: нет строки %1").arg(header));
+        out.problems.append(
+            LangText(QStringLiteral("msgNoBlock"), QStringLiteral("Ответы ученика не найдены в записи: нет строки %1"))
+                .arg(header));
         return out;
     }
     // The block ends at the next section or at the end of the record, never beyond.
@@ -176,28 +186,34 @@ PupilResults pupilResults(const QString &root, const LoadedTopic &loaded, const 
     }
     out.answerRecords = block.mid(count, std::min(count, std::max<qsizetype>(0, block.size() - count)));
     if (block.size() < 2 * count)
-        out.problems.append(
-            QStringLiteral("Ответы записаны не полностью: в записи %1 строк из %2").arg(block.size()).arg(2 * count));
+        out.problems.append(LangText(QStringLiteral("msgShortBlock"),
+                                     QStringLiteral("Ответы записаны не полностью: в записи %1 строк из %2"))
+                                .arg(block.size())
+                                .arg(2 * count));
     else if (block.size() > 2 * count)
-        out.problems.append(QStringLiteral("После ответов в записи ещё строк: %1").arg(block.size() - 2 * count));
+        out.problems.append(
+            LangText(QStringLiteral("msgLongBlock"), QStringLiteral("После ответов в записи ещё строк: %1"))
+                .arg(block.size() - 2 * count));
     return out;
 }
 
 void checkMark(const QString &mark)
 {
     const auto refuse = [&](const QString &why) {
-        throw UserError(QStringLiteral("Оценка \"%1\" не записана: %2").arg(mark.left(kMaxMarkLength), why));
+        throw UserError(LangText(QStringLiteral("msgMarkRefused"), QStringLiteral("Оценка \"%1\" не записана: %2"))
+                            .arg(mark.left(kMaxMarkLength), why));
     };
     if (mark.trimmed().isEmpty())
-        refuse(QStringLiteral("она пуста"));
+        refuse(LangText(QStringLiteral("msgMarkEmpty"), QStringLiteral("она пуста")));
     if (mark.contains(u'\r') || mark.contains(u'\n'))
-        refuse(QStringLiteral("в ней перевод строки"));
+        refuse(LangText(QStringLiteral("msgMarkLineBreak"), QStringLiteral("в ней перевод строки")));
     if (opensSection(mark))
-        refuse(QStringLiteral("она начинается с \"[\""));
+        refuse(LangText(QStringLiteral("msgMarkBracket"), QStringLiteral("она начинается с \"[\"")));
     if (mark.size() > kMaxMarkLength)
-        refuse(QStringLiteral("она длиннее %1 знаков").arg(kMaxMarkLength));
+        refuse(LangText(QStringLiteral("msgMarkLong"), QStringLiteral("она длиннее %1 знаков")).arg(kMaxMarkLength));
     if (cp1251::firstUnencodable(mark) >= 0)
-        refuse(QStringLiteral("в ней есть знаки, которых нет в кодировке журнала"));
+        refuse(LangText(QStringLiteral("msgMarkCodePage"),
+                        QStringLiteral("в ней есть знаки, которых нет в кодировке журнала")));
 }
 
 int setMark(const LoadedTopic &loaded, const PupilRow &row, const QString &mark, int shownEntry)
@@ -207,7 +223,9 @@ int setMark(const LoadedTopic &loaded, const PupilRow &row, const QString &mark,
     int written = 0;
     results::changeRecord(path, [&](results::Record &record) {
         if (!QFileInfo::exists(path))
-            throw UserError(QStringLiteral("Запись ученика не найдена: %1").arg(native(path)));
+            throw UserError(
+                LangText(QStringLiteral("msgNoPupilRecord"), QStringLiteral("Запись ученика не найдена: %1"))
+                    .arg(native(path)));
         written = entryFor(record, loaded.date, loaded.topic, shownEntry);
         if (written > 0)
             record.setMark(loaded.date, written, mark);

@@ -41,8 +41,9 @@ QByteArray bitmapOf(const QImage &picture, const QString &source)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "BMP"))
-        throw UserError(
-            QStringLiteral("Не удаётся сохранить фото \"%1\" в формате BMP").arg(QDir::toNativeSeparators(source)));
+        throw UserError(LangText(QStringLiteral("msgPhotoNotSaved"),
+                                 QStringLiteral("Не удаётся сохранить фото \"%1\" в формате BMP"))
+                            .arg(QDir::toNativeSeparators(source)));
     return bytes;
 }
 

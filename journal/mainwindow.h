@@ -1,0 +1,144 @@
+// The journal's main window: the loaded topic's header, its pupils, one pupil's results with the bar,
+// the mark box, the topic menu, and the open dialog and test view it drives. The store work is the
+// core's (browser.h); the window turns clicks into its calls.
+#pragma once
+
+#include "browser.h"
+
+#include "shared/ui/resultview.h"
+
+#include <QMainWindow>
+
+#include <optional>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QTreeWidgetItem;
+
+namespace ui {
+class GroupBox;
+class Label;
+class MenuItem;
+class ReportList;
+class ToolButton;
+} // namespace ui
+
+namespace journal {
+
+class TfrmOpen;
+class TfrmVT;
+
+// shPole: the shown pupil's result bar, or the empty bar while no pupil is shown.
+class PercentBar : public ui::ResultBar
+{
+    Q_OBJECT
+public:
+    using ResultBar::ResultBar;
+
+    bool isEmpty() const { return m_empty; }
+    void setEmpty();
+    void showPercent(int percent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_empty = true;
+};
+
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm1(const JournalPaths &paths, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    const JournalPaths &paths() const { return m_paths; }
+    const std::optional<LoadedTopic> &loaded() const { return m_loaded; }
+    // The pupil whose results are shown, or nullopt.
+    std::optional<PupilRow> shownPupil() const;
+    const PupilResults &shownResults() const { return m_results; }
+    TfrmOpen *frmOpen() const { return m_open; }
+    TfrmVT *frmVT() const { return m_view; }
+    QMenu *mnuOT() const { return m_topicMenu; }
+    void LLang();
+    void loadTopic(const QString &klass, const QString &date, const QString &topic);
+
+    void mnuOpenClick();
+    void mnuHelpClick();
+    void mnuAboutClick();
+    void lblOtherThmClick();
+    void topicChosen(const QString &topic);
+    void lstPpsClick();
+    // The teacher committed the box's text as the shown pupil's mark.
+    void cmbNoteClick(const QString &text);
+    void txtRTDblClick(QTreeWidgetItem *item);
+
+    ui::MenuItem *mnuOpen;
+    ui::MenuItem *mnuprint;
+    ui::MenuItem *mnuDel;
+    ui::MenuItem *mnudonly;
+    ui::MenuItem *mnudall;
+    ui::MenuItem *mnuCard;
+    ui::MenuItem *mnuHelp;
+    ui::MenuItem *mnuAbout;
+    ui::ToolButton *tbOpen;
+    ui::ToolButton *tbDK;
+    ui::ToolButton *tbprint;
+    ui::ToolButton *tbeword;
+    ui::ToolButton *tbeexel;
+    ui::ToolButton *tbHelp;
+    ui::ToolButton *tbAbout;
+    QComboBox *cmbNote;
+
+    QWidget *bxMsg;
+    QLabel *lKlass;
+    QLabel *lDate;
+    QLabel *lThema;
+    QFrame *TL1;
+    QFrame *TL2;
+    ui::Label *lblOtherThm;
+    ui::ReportList *lstPps;
+    ui::GroupBox *bxRT;
+    ui::ReportList *txtRT;
+    PercentBar *shPole;
+    QLabel *lblT;
+    QLabel *lblF;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildHeader(QWidget *centre);
+    void buildLists(QWidget *centre);
+    void FormResize();
+    void showPupils();
+    void showResults();
+    void fillTopicMenu();
+    // After a load or a topic switch: no results, the box hidden, the bar empty.
+    void clearResults();
+    void setMarkBoxShown(bool shown);
+    int shownRowIndex() const;
+
+    JournalPaths m_paths;
+    std::optional<LoadedTopic> m_loaded;
+    PupilResults m_results;
+    int m_shownRow = -1;       // index into m_loaded->rows of the pupil shown
+    bool m_markEdited = false; // the box's text was typed since the last commit
+    QAction *m_markBoxAction = nullptr;
+    QMenu *m_topicMenu;
+    QActionGroup *m_topicGroup;
+    TfrmOpen *m_open;
+    TfrmVT *m_view;
+    bool m_shown = false;
+};
+
+} // namespace journal

@@ -1,0 +1,119 @@
+#include "testviewwindow.h"
+
+#include "layout.h"
+
+#include "shared/lang.h"
+#include "shared/ui/controls.h"
+#include "shared/ui/dialogs.h"
+#include "shared/ui/llang.h"
+#include "shared/ui/pagebrowser.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace journal {
+namespace {
+
+constexpr QSize kStartSize{440, 470};
+constexpr QSize kOkSize{75, 25};
+constexpr QSize kAdvSize{110, 25};
+
+} // namespace
+
+TfrmVT::TfrmVT(const QString &testsFolder, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      m_testsFolder(testsFolder)
+{
+    setObjectName(QStringLiteral("frmVT"));
+    setWindowTitle(QStringLiteral("Просмотр теста"));
+    setMinimumSize(kTestViewMinimumSize);
+    resize(kStartSize);
+
+    VV = ui::named(new ui::PageBrowser(this), QStringLiteral("VV"));
+    lbl1 = ui::named(new ui::Label(this), QStringLiteral("lbl1"));
+    lstV = ui::named(new QListWidget(this), QStringLiteral("lstV"));
+    lstLOtv = ui::named(new QListWidget(this), QStringLiteral("lstLOtv"));
+    lstROtv = ui::named(new QListWidget(this), QStringLiteral("lstROtv"));
+    for (QListWidget *list : {lstV, lstLOtv, lstROtv})
+        list->setSelectionMode(QAbstractItemView::NoSelection);
+    txtOtv = ui::named(new QLineEdit(this), QStringLiteral("txtOtv"));
+    txtOtv->setReadOnly(true);
+    btnAdv = ui::named(new ui::Button(QStringLiteral("Дополнительно"), this), QStringLiteral("btnAdv"));
+    btnOK = ui::named(new ui::Button(QStringLiteral("ОК"), this), QStringLiteral("btnOK"));
+    btnAdv->resize(kAdvSize);
+    btnOK->resize(kOkSize);
+
+    connect(btnAdv, &QPushButton::clicked, this, &TfrmVT::btnAdvClick);
+    connect(btnOK, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TfrmVT::LLang(ui::Recaptioner &r)
+{
+    r.windowCaption(this, QStringLiteral("frmVT"));
+    r.caption(btnAdv, QStringLiteral("frmVTbtnAdv"));
+}
+
+void TfrmVT::showQuestion(const QString &testPath, int index, const QString &answer)
+{
+    m_model.open(testPath, index, answer);
+    const QuestionView &v = m_model.view();
+
+    lstV->clear();
+    lstLOtv->clear();
+    lstROtv->clear();
+    txtOtv->clear();
+    switch (v.kind) {
+    case 1:
+        lstV->addItems(v.answerItems);
+        break;
+    case 2:
+        lstLOtv->addItems(v.leftColumn);
+        lstROtv->addItems(v.answerItems);
+        break;
+    default:
+        txtOtv->setText(v.answerText);
+        break;
+    }
+    lstV->setVisible(v.kind == 1);
+    lstLOtv->setVisible(v.kind == 2);
+    lstROtv->setVisible(v.kind == 2);
+    txtOtv->setVisible(v.kind == 3);
+    lbl1->setText(LangText(v.captionKey, v.captionDefault));
+    FormResize();
+
+    if (!isVisible()) {
+        if (QWidget *main = parentWidget())
+            move(main->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+        show();
+    }
+    raise();
+    activateWindow();
+    ui::guarded(this, [&] { VV->showPage(m_model.writePage(m_testsFolder)); });
+}
+
+void TfrmVT::btnAdvClick()
+{
+    ui::guarded(this, [&] { ui::information(this, {}, m_model.information()); });
+}
+
+void TfrmVT::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TfrmVT::FormResize()
+{
+    const TestViewLayout l = layoutTestView(size(), m_model.view().kind, lbl1->sizeHint(), btnOK->size(),
+                                            btnAdv->size(), txtOtv->sizeHint().height());
+    VV->setGeometry(l.VV);
+    lbl1->setGeometry(l.lbl1);
+    lstV->setGeometry(l.lstV);
+    lstLOtv->setGeometry(l.lstLOtv);
+    lstROtv->setGeometry(l.lstROtv);
+    txtOtv->setGeometry(l.txtOtv);
+    btnOK->setGeometry(l.btnOK);
+    btnAdv->setGeometry(l.btnAdv);
+}
+
+} // namespace journal
