@@ -61,6 +61,13 @@ ui::Label *captionLabel(QWidget *parent, const QString &name, const QString &tex
     return label;
 }
 
+// A one-line value too long for its label ends in "…"; the whole text is its tool tip.
+void setOneLine(QLabel *label, const QString &text)
+{
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+    label->setToolTip(text);
+}
+
 } // namespace
 
 // --- photo box ---------------------------------------------------------------------------------
@@ -190,6 +197,9 @@ void TfrmEPC::editCard(const CardContext &context)
     txtEmail->setText(card.email);
     txtAdress->setText(card.address);
     txtNote->setText(card.note);
+    // Each field shows its beginning, not the end a long text scrolled to.
+    for (ui::LabeledEdit *e : {txtName, txtSName, txtOtch, txtKlass, txtDR, txtEmail, txtAdress, txtNote})
+        e->edit()->setCursorPosition(0);
     showPhoto(card.photoPath);
     if (parentWidget())
         move(parentWidget()->geometry().center() - rect().center());
@@ -311,10 +321,10 @@ void TfrmVCard::showCard(const CardContext &context)
     m_context = context;
     const results::TPupil &card = context.card;
     imgFoto->setPhoto(photoOrNone(card.photoPath));
-    lblName->setText(card.surname + u' ' + card.firstName + u' ' + card.patronymic);
-    lblKlass->setText(card.klass);
-    lblDate->setText(card.birthDate);
-    lblEmail->setText(card.email);
+    setOneLine(lblName, card.surname + u' ' + card.firstName + u' ' + card.patronymic);
+    setOneLine(lblKlass, card.klass);
+    setOneLine(lblDate, card.birthDate);
+    setOneLine(lblEmail, card.email);
     lblAdress->setText(card.address);
     lblNote->setText(card.note);
     lblStat->clear();

@@ -1,7 +1,9 @@
 #include "mainwindow.h"
 
+#include "cardwindows.h"
 #include "layout.h"
 #include "openwindow.h"
+#include "pupilcard.h"
 #include "testviewwindow.h"
 
 #include "orlam/orlam.h"
@@ -152,6 +154,12 @@ TForm1::TForm1(const JournalPaths &paths, QWidget *parent) : QMainWindow(parent)
     m_open = new TfrmOpen(m_paths.root, this);
     connect(m_open, &TfrmOpen::topicChosen, this, &TForm1::loadTopic);
     m_view = new TfrmVT(testfile::testsFolder(m_paths.root), this);
+    // A card keeps the main window waiting until it is closed.
+    m_cardEditor = new TfrmEPC(m_paths.root, this);
+    m_cardEditor->setWindowModality(Qt::WindowModal);
+    m_cardViewer = new TfrmVCard(m_paths.root, this);
+    m_cardViewer->setWindowModality(Qt::WindowModal);
+    connect(m_cardViewer, &TfrmVCard::editRequested, m_cardEditor, &TfrmEPC::editCard);
 
     clearResults();
 }
@@ -181,12 +189,13 @@ void TForm1::buildMenus()
     mnuAbout = ui::menuItem(this, QStringLiteral("mnuAbout"), QStringLiteral("О программе"));
     help->addActions({mnuHelp, mnuAbout});
 
-    // Printing, removals and cards come with their own work; until then they are not offered.
-    for (QAction *later :
-         {static_cast<QAction *>(mnuprint), static_cast<QAction *>(mnuDel), static_cast<QAction *>(mnuCard)})
-        later->setEnabled(false);
+    // Printing comes with the reports; until then it is not offered.
+    mnuprint->setEnabled(false);
 
     connect(mnuOpen, &QAction::triggered, this, &TForm1::mnuOpenClick);
+    connect(mnudonly, &QAction::triggered, this, &TForm1::mnudonlyClick);
+    connect(mnudall, &QAction::triggered, this, &TForm1::mnudallClick);
+    connect(mnuCard, &QAction::triggered, this, &TForm1::mnuCardClick);
     connect(mnuHelp, &QAction::triggered, this, &TForm1::mnuHelpClick);
     connect(mnuAbout, &QAction::triggered, this, &TForm1::mnuAboutClick);
 }
@@ -211,6 +220,7 @@ void TForm1::buildToolBar()
                   style()->standardIcon(QStyle::SP_DialogOpenButton), mnuOpen);
     tbDK = tool(QStringLiteral("tbDK"), QStringLiteral("Удалить класс"), style()->standardIcon(QStyle::SP_TrashIcon),
                 nullptr);
+    connect(tbDK, &QToolButton::clicked, this, &TForm1::tbDKClick);
     bar->addSeparator();
     tbprint = tool(QStringLiteral("tbprint"), QStringLiteral("Быстрая печать"), printerIcon(), nullptr);
     tbeword = tool(QStringLiteral("tbeword"), QStringLiteral("Экспорт в MS Word"),
@@ -222,7 +232,7 @@ void TForm1::buildToolBar()
                   style()->standardIcon(QStyle::SP_DialogHelpButton), mnuHelp);
     tbAbout = tool(QStringLiteral("tbAbout"), QStringLiteral("О программе"),
                    style()->standardIcon(QStyle::SP_MessageBoxInformation), mnuAbout);
-    for (ui::ToolButton *later : {tbDK, tbprint, tbeword, tbeexel})
+    for (ui::ToolButton *later : {tbprint, tbeword, tbeexel})
         later->setEnabled(false);
     bar->addSeparator();
 
@@ -310,6 +320,9 @@ void TForm1::buildLists(QWidget *centre)
     txtRT->setSelectionMode(QAbstractItemView::SingleSelection);
     txtRT->setEditTriggers(QAbstractItemView::NoEditTriggers);
     txtRT->setStyleSheet(kGridStyle);
+    // A line saying what is missing may be longer than the two columns: it wraps.
+    txtRT->setWordWrap(true);
+    txtRT->setUniformRowHeights(false);
     QFont courier(QStringLiteral("Courier New"));
     courier.setStyleHint(QFont::TypeWriter);
     courier.setPixelSize(13);
@@ -335,6 +348,8 @@ void TForm1::LLang()
     cmbNote->setEditText(r.text(QStringLiteral("Form1cmbNote"), cmbNote->currentText()));
     m_open->LLang(r);
     m_view->LLang(r);
+    m_cardEditor->recaption(r);
+    m_cardViewer->recaption(r);
     FormResize();
 }
 
@@ -532,6 +547,11 @@ void TForm1::showResults()
         row->setData(0, kRowIndexRole, kProblemRow);
         row->setFirstColumnSpanned(true);
         row->setFlags(Qt::ItemIsEnabled);
+        // As high as the text needs over both columns: it says what the teacher is not shown.
+        const int width = txtRT->columnWidth(0) + txtRT->columnWidth(1) - 8;
+        const QRect needed =
+            QFontMetrics(txtRT->font()).boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, problem);
+        row->setSizeHint(0, QSize(width, needed.height() + 4));
         row->setForeground(0, QColor(0xa0, 0x00, 0x00));
         row->setToolTip(0, problem);
     }
@@ -578,6 +598,119 @@ void TForm1::txtRTDblClick(QTreeWidgetItem *item)
             return;
         }
         m_view->showQuestion(m_results.testPath, cells->question - 1, cells->answer);
+    });
+}
+
+} // namespace journal
+
+namespace journal {
+
+int TForm1::selectedRow() const
+{
+    const QTreeWidgetItem *item = lstPps->selectedItems().value(0);
+    if (!item || !m_loaded)
+        return -1;
+    const int index = item->data(0, kRowIndexRole).toInt();
+    return index >= 0 && index < m_loaded->rows.size() ? index : -1;
+}
+
+void TForm1::showRemoval(const QString &note)
+{
+    showPupils();
+    clearResults();
+    if (!note.isEmpty())
+        ui::information(this, QStringLiteral("Removal ..."), note);
+}
+
+void TForm1::mnudonlyClick()
+{
+    const int index = selectedRow();
+    if (index < 0)
+        return;
+    ui::guarded(this, [&] {
+        const QString question = LangText(QStringLiteral("msgDelPplonly"),
+                                          QStringLiteral("Вы действительно хотите удалить информацию об этом "
+                                                         "ученике из этого теста")) +
+                                 QStringLiteral("!?");
+        if (!ui::askYesNo(this, QStringLiteral("Удаление ..."), question))
+            return;
+        const PupilRow row = m_loaded->rows[index];
+        if (!removeTest(*m_loaded, row)) {
+            ui::information(this, QStringLiteral("Removal ..."),
+                            LangText(QStringLiteral("msgDelChanged"),
+                                     QStringLiteral("Запись ученика изменилась после загрузки темы, ничего не "
+                                                    "удалено. Загрузите тему заново.")));
+            return;
+        }
+        showRemoval(LangText(QStringLiteral("Pupil"), QStringLiteral("Информация об ученике ")) + u' ' + row.firstName +
+                    u' ' + row.surname + u' ' +
+                    LangText(QStringLiteral("msgCptDel"), QStringLiteral("успешно удалена!")));
+    });
+}
+
+void TForm1::mnudallClick()
+{
+    const int index = selectedRow();
+    if (index < 0)
+        return;
+    ui::guarded(this, [&] {
+        const QString question =
+            LangText(QStringLiteral("msgDelPpl"),
+                     QStringLiteral("Вы действительно хотите удалить всю информацию об этом ученике")) +
+            QStringLiteral("!?");
+        if (!ui::askYesNo(this, QStringLiteral("Удаление ..."), question))
+            return;
+        const PupilRow row = m_loaded->rows[index];
+        removePupil(*m_loaded, row); // a record that stays keeps its rows, and the teacher sees why
+        showRemoval(LangText(QStringLiteral("Pupil"), QStringLiteral("Ученик")) + u' ' + row.firstName + u' ' +
+                    row.surname + u' ' + LangText(QStringLiteral("msgCptDel"), QStringLiteral("успешно удалён!")));
+    });
+}
+
+void TForm1::tbDKClick()
+{
+    if (!m_loaded || m_loaded->klass.isEmpty())
+        return;
+    const QString klass = m_loaded->klass;
+    const QString question =
+        LangText(QStringLiteral("msgDelClass"), QStringLiteral("Вы действительно хотите удалить")) + u' ' + klass +
+        u' ' + LangText(QStringLiteral("class"), QStringLiteral("класс")) + u'?';
+    if (!ui::askYesNo(this, QStringLiteral("Удаление ..."), question))
+        return;
+    ui::guarded(this, [&] {
+        // Whatever the removal leaves, the window no longer shows the class.
+        struct Clear
+        {
+            TForm1 *w;
+            ~Clear()
+            {
+                w->m_loaded.reset();
+                w->lKlass->clear();
+                w->lDate->clear();
+                w->lThema->clear();
+                w->m_topicMenu->clear();
+                w->showPupils();
+                w->clearResults();
+            }
+        } clear{this};
+        removeLoadedClass(m_paths.root, *m_loaded);
+        ui::information(this, {},
+                        LangText(QStringLiteral("msgOKDel"), QStringLiteral("Успешно удалена информация о")) + u' ' +
+                            klass);
+    });
+}
+
+void TForm1::mnuCardClick()
+{
+    const int index = selectedRow();
+    if (index < 0)
+        return;
+    ui::guarded(this, [&] {
+        const PupilRow &row = m_loaded->rows[index];
+        if (std::optional<results::TPupil> card = readCard(*m_loaded, row))
+            m_cardViewer->showCard({*m_loaded, row, *card});
+        else
+            m_cardEditor->editCard({*m_loaded, row, newCard(*m_loaded, row)});
     });
 }
 

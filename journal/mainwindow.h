@@ -29,7 +29,9 @@ class ToolButton;
 
 namespace journal {
 
+class TfrmEPC;
 class TfrmOpen;
+class TfrmVCard;
 class TfrmVT;
 
 // shPole: the shown pupil's result bar, or the empty bar while no pupil is shown.
@@ -64,6 +66,8 @@ public:
     const PupilResults &shownResults() const { return m_results; }
     TfrmOpen *frmOpen() const { return m_open; }
     TfrmVT *frmVT() const { return m_view; }
+    TfrmEPC *frmEPC() const { return m_cardEditor; }
+    TfrmVCard *frmVCard() const { return m_cardViewer; }
     QMenu *mnuOT() const { return m_topicMenu; }
     void LLang();
     void loadTopic(const QString &klass, const QString &date, const QString &topic);
@@ -77,6 +81,10 @@ public:
     // The teacher committed the box's text as the shown pupil's mark.
     void cmbNoteClick(const QString &text);
     void txtRTDblClick(QTreeWidgetItem *item);
+    void mnudonlyClick();
+    void mnudallClick();
+    void tbDKClick();
+    void mnuCardClick();
 
     ui::MenuItem *mnuOpen;
     ui::MenuItem *mnuprint;
@@ -127,6 +135,10 @@ private:
     void clearResults();
     void setMarkBoxShown(bool shown);
     int shownRowIndex() const;
+    // The row selected in the pupil list, as an index into the loaded rows; -1 for none.
+    int selectedRow() const;
+    // After a removal: the list as the loaded rows now are, and nothing shown.
+    void showRemoval(const QString &note);
 
     JournalPaths m_paths;
     std::optional<LoadedTopic> m_loaded;
@@ -138,6 +150,8 @@ private:
     QActionGroup *m_topicGroup;
     TfrmOpen *m_open;
     TfrmVT *m_view;
+    TfrmEPC *m_cardEditor;
+    TfrmVCard *m_cardViewer;
     bool m_shown = false;
 };
 
