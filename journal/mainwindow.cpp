@@ -4,6 +4,7 @@
 #include "layout.h"
 #include "openwindow.h"
 #include "pupilcard.h"
+#include "report.h"
 #include "testviewwindow.h"
 
 #include "orlam/orlam.h"
@@ -20,12 +21,14 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrinter>
 #include <QScreen>
 #include <QStyle>
 #include <QToolBar>
@@ -189,8 +192,7 @@ void TForm1::buildMenus()
     mnuAbout = ui::menuItem(this, QStringLiteral("mnuAbout"), QStringLiteral("О программе"));
     help->addActions({mnuHelp, mnuAbout});
 
-    // Printing comes with the reports; until then it is not offered.
-    mnuprint->setEnabled(false);
+    connect(mnuprint, &QAction::triggered, this, &TForm1::mnuprintClick);
 
     connect(mnuOpen, &QAction::triggered, this, &TForm1::mnuOpenClick);
     connect(mnudonly, &QAction::triggered, this, &TForm1::mnudonlyClick);
@@ -222,7 +224,7 @@ void TForm1::buildToolBar()
                 nullptr);
     connect(tbDK, &QToolButton::clicked, this, &TForm1::tbDKClick);
     bar->addSeparator();
-    tbprint = tool(QStringLiteral("tbprint"), QStringLiteral("Быстрая печать"), printerIcon(), nullptr);
+    tbprint = tool(QStringLiteral("tbprint"), QStringLiteral("Быстрая печать"), printerIcon(), mnuprint);
     tbeword = tool(QStringLiteral("tbeword"), QStringLiteral("Экспорт в MS Word"),
                    letterIcon(u'W', QColor(0x2b, 0x57, 0x9a)), nullptr);
     tbeexel = tool(QStringLiteral("tbeexel"), QStringLiteral("Экспорт в MS Excel"),
@@ -232,8 +234,8 @@ void TForm1::buildToolBar()
                   style()->standardIcon(QStyle::SP_DialogHelpButton), mnuHelp);
     tbAbout = tool(QStringLiteral("tbAbout"), QStringLiteral("О программе"),
                    style()->standardIcon(QStyle::SP_MessageBoxInformation), mnuAbout);
-    for (ui::ToolButton *later : {tbprint, tbeword, tbeexel})
-        later->setEnabled(false);
+    connect(tbeword, &QToolButton::clicked, this, &TForm1::tbewordClick);
+    connect(tbeexel, &QToolButton::clicked, this, &TForm1::tbeexelClick);
     bar->addSeparator();
 
     cmbNote = ui::named(new QComboBox(bar), QStringLiteral("cmbNote"));
@@ -711,6 +713,80 @@ void TForm1::mnuCardClick()
             m_cardViewer->showCard({*m_loaded, row, *card});
         else
             m_cardEditor->editCard({*m_loaded, row, newCard(*m_loaded, row)});
+    });
+}
+
+} // namespace journal
+
+namespace journal {
+
+std::optional<Report> TForm1::listReport()
+{
+    if (!m_loaded) {
+        ui::information(this, {},
+                        LangText(QStringLiteral("msgNoTopic"),
+                                 QStringLiteral("Сначала загрузите тему: \"Файл\" - \"Открыть ...\".")));
+        return std::nullopt;
+    }
+    QList<PupilRow> rows;
+    for (int i = 0; i < lstPps->topLevelItemCount(); ++i) {
+        const int index = lstPps->topLevelItem(i)->data(0, kRowIndexRole).toInt();
+        if (index >= 0 && index < m_loaded->rows.size())
+            rows.append(m_loaded->rows[index]);
+    }
+    return makeReport(m_loaded->klass, m_loaded->date, m_loaded->topic, rows);
+}
+
+void TForm1::tbewordClick()
+{
+    ui::guarded(this, [&] {
+        const std::optional<Report> report = listReport();
+        if (!report)
+            return;
+        const QString path = saveReport(m_paths.root, *report, ReportFormat::Odt);
+        if (!openInWordProcessor(m_paths.root, path))
+            ui::information(this, {},
+                            LangText(QStringLiteral("msgNoWord"),
+                                     QStringLiteral("Текстовый редактор не запустился. Отчёт сохранён в файле:")) +
+                                u' ' + QDir::toNativeSeparators(path));
+    });
+}
+
+void TForm1::tbeexelClick()
+{
+    ui::guarded(this, [&] {
+        const std::optional<Report> report = listReport();
+        if (!report)
+            return;
+        const QString path = saveReport(m_paths.root, *report, ReportFormat::Xlsx);
+        if (!openWithDesktop(path))
+            ui::information(this, {},
+                            LangText(QStringLiteral("msgNoSheet"),
+                                     QStringLiteral("Электронная таблица не запустилась. Таблица сохранена в файле:")) +
+                                u' ' + QDir::toNativeSeparators(path));
+    });
+}
+
+void TForm1::mnuprintClick()
+{
+    ui::guarded(this, [&] {
+        const std::optional<Report> report = listReport();
+        if (!report)
+            return;
+        if (hasDefaultPrinter()) {
+            QPrinter printer(QPrinter::HighResolution);
+            printReport(*report, printer);
+            return;
+        }
+        const QString question =
+            LangText(QStringLiteral("msgNoPrinter"), QStringLiteral("Принтер не найден. Сохранить отчёт в файл PDF?"));
+        if (!ui::askYesNo(this, QStringLiteral("Быстрая печать"), question))
+            return;
+        const QString path = saveReport(m_paths.root, *report, ReportFormat::Pdf);
+        if (!openWithDesktop(path))
+            ui::information(this, {},
+                            LangText(QStringLiteral("msgPdfSaved"), QStringLiteral("Отчёт сохранён в файле:")) + u' ' +
+                                QDir::toNativeSeparators(path));
     });
 }
 

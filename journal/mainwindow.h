@@ -29,6 +29,7 @@ class ToolButton;
 
 namespace journal {
 
+struct Report;
 class TfrmEPC;
 class TfrmOpen;
 class TfrmVCard;
@@ -85,6 +86,9 @@ public:
     void mnudallClick();
     void tbDKClick();
     void mnuCardClick();
+    void tbewordClick();
+    void tbeexelClick();
+    void mnuprintClick();
 
     ui::MenuItem *mnuOpen;
     ui::MenuItem *mnuprint;
@@ -137,6 +141,9 @@ private:
     int shownRowIndex() const;
     // The row selected in the pupil list, as an index into the loaded rows; -1 for none.
     int selectedRow() const;
+    // The report of what the list shows, in its order with its marks; nullopt (and the teacher told)
+    // when no topic is loaded.
+    std::optional<Report> listReport();
     // After a removal: the list as the loaded rows now are, and nothing shown.
     void showRemoval(const QString &note);
 

@@ -1,0 +1,234 @@
+#include "report.h"
+
+#include "shared/config.h"
+#include "shared/lang.h"
+#include "shared/safename.h"
+#include "shared/textfile.h"
+#include "shared/usererror.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <algorithm>
+
+#include <xlsxwriter.h>
+
+namespace journal {
+namespace {
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Characters that some file system the teacher may copy a report to (a USB stick, a Windows share)
+// does not take in a name.
+bool unfitForFileName(QChar c)
+{
+    return QStringView(u"\\/:*?\"<>|").contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7F;
+}
+
+[[noreturn]] void workbookFailed(const QString &path, lxw_error error)
+{
+    throw UserError(QStringLiteral("Не удаётся записать книгу \"%1\": %2")
+                        .arg(native(path), QString::fromUtf8(lxw_strerror(error))));
+}
+
+} // namespace
+
+ReportTexts ReportTexts::lookUp()
+{
+    return {LangText(QStringLiteral("restest"), QStringLiteral("Результаты тестирования")),
+            LangText(QStringLiteral("Form1lblKlass"), QStringLiteral("Класс:")),
+            LangText(QStringLiteral("Form1lblThema"), QStringLiteral("Тема:")),
+            LangText(QStringLiteral("datetest"), QStringLiteral("Дата проведения:")),
+            LangText(QStringLiteral("Form1mnuPupil"), QStringLiteral("Ученик")),
+            LangText(QStringLiteral("Form1lstPpsColumn[2]"), QStringLiteral("Вариант")),
+            LangText(QStringLiteral("Form1cmbNote"), QStringLiteral("Оценка"))};
+}
+
+QString Report::classLine() const
+{
+    return texts.classLabel + u' ' + klass;
+}
+
+QString Report::topicLine() const
+{
+    return texts.topicLabel + QStringLiteral(" \"") + topic + u'"';
+}
+
+QString Report::dateLine() const
+{
+    return texts.dateLabel + u' ' + date;
+}
+
+QList<PupilRow> inListOrder(QList<PupilRow> rows)
+{
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const PupilRow &a, const PupilRow &b) { return a.surname.compare(b.surname) < 0; });
+    return rows;
+}
+
+Report makeReport(const QString &klass, const QString &date, const QString &topic, const QList<PupilRow> &rows)
+{
+    Report report{klass, date, topic, {}, ReportTexts::lookUp()};
+    for (const PupilRow &row : rows)
+        report.rows.append({row.surname + u' ' + row.firstName, row.variant, row.mark});
+    return report;
+}
+
+Report makeReport(const LoadedTopic &loaded)
+{
+    return makeReport(loaded.klass, loaded.date, loaded.topic, inListOrder(loaded.rows));
+}
+
+void writeXlsx(const Report &report, const QString &path)
+{
+    // The library writes a file of its own; it is made aside and then put in place in one atomic write.
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw UserError(QStringLiteral("Не удаётся создать временную папку: %1").arg(work.errorString()));
+    const QString made = work.filePath(QStringLiteral("report.xlsx"));
+    lxw_workbook *book = workbook_new(QFile::encodeName(made).constData());
+    if (!book)
+        workbookFailed(path, LXW_ERROR_CREATING_XLSX_FILE);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_error failed = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    const auto put = [&](qsizetype row, int column, const QString &text) {
+        if (failed != LXW_NO_ERROR || text.isEmpty())
+            return;
+        failed = worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), nullptr);
+    };
+    put(0, 0, report.texts.pupilHeader);
+    put(0, 1, report.texts.variantHeader);
+    put(0, 2, report.texts.markHeader);
+    for (qsizetype r = 0; r < report.rows.size(); ++r) {
+        put(r + 1, 0, report.rows[r].pupil);
+        put(r + 1, 1, report.rows[r].variant);
+        put(r + 1, 2, report.rows[r].mark);
+    }
+    put(report.rows.size() + 1, 2, kReportFooter);
+    const lxw_error closed = workbook_close(book);
+    if (failed != LXW_NO_ERROR)
+        workbookFailed(path, failed);
+    if (closed != LXW_NO_ERROR)
+        workbookFailed(path, closed);
+    textfile::writeBytes(path, textfile::readBytes(made));
+}
+
+std::optional<ReportFormat> reportFormatOf(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (ReportFormat format : {ReportFormat::Odt, ReportFormat::Xlsx, ReportFormat::Pdf})
+        if (suffix == extensionOf(format))
+            return format;
+    return std::nullopt;
+}
+
+QString extensionOf(ReportFormat format)
+{
+    switch (format) {
+    case ReportFormat::Odt:
+        return QStringLiteral("odt");
+    case ReportFormat::Xlsx:
+        return QStringLiteral("xlsx");
+    case ReportFormat::Pdf:
+        return QStringLiteral("pdf");
+    }
+    return {};
+}
+
+void writeReport(const Report &report, ReportFormat format, const QString &path)
+{
+    switch (format) {
+    case ReportFormat::Odt:
+        return writeOdt(report, path);
+    case ReportFormat::Xlsx:
+        return writeXlsx(report, path);
+    case ReportFormat::Pdf:
+        return writePdf(report, path);
+    }
+}
+
+QString reportsFolder(const QString &root)
+{
+    return QDir(root).filePath(QStringLiteral("Reports"));
+}
+
+QString reportBaseName(const Report &report)
+{
+    QString name = report.klass + u' ' + report.date + u' ' + report.topic;
+    for (QChar &c : name)
+        if (unfitForFileName(c))
+            c = u'_';
+    name = safename::storeName(name);
+    // A name beginning with a dot would be hidden from the teacher's file manager.
+    if (name.startsWith(u'.'))
+        name[0] = u'_';
+    return name;
+}
+
+QString saveReport(const QString &root, const Report &report, ReportFormat format)
+{
+    const QString folder = reportsFolder(root);
+    if (!QDir().mkpath(folder))
+        throw UserError(QStringLiteral("Не удаётся создать папку отчётов \"%1\"").arg(native(folder)));
+    const QString base = QDir(folder).filePath(reportBaseName(report));
+    const QString extension = u'.' + extensionOf(format);
+    // The name is claimed by creating the file, so two reports made at once never share it.
+    constexpr int kMaxTries = 10000;
+    for (int n = 1; n <= kMaxTries; ++n) {
+        const QString path = base + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + extension;
+        QFile claim(path);
+        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(path))
+                continue;
+            throw UserError(
+                QStringLiteral("Не удаётся создать файл \"%1\": %2").arg(native(path), claim.errorString()));
+        }
+        claim.close();
+        try {
+            writeReport(report, format, path);
+        } catch (const UserError &) {
+            QFile::remove(path);
+            throw;
+        }
+        return path;
+    }
+    throw UserError(QStringLiteral("В папке \"%1\" нет свободного имени для отчёта").arg(native(folder)));
+}
+
+OpenCommand wordProcessorCommand(const QString &pathWord, const QString &file)
+{
+    const QString program = pathWord.trimmed();
+    if (program.isEmpty())
+        return {{}, {file}};
+    const QString name = QFileInfo(program).fileName().toLower();
+    const bool libreOffice = name.startsWith(QStringLiteral("soffice")) ||
+                             name.startsWith(QStringLiteral("libreoffice")) ||
+                             name.startsWith(QStringLiteral("lowriter"));
+    if (libreOffice)
+        return {program, {QStringLiteral("--n"), file}};
+    return {program, {file}};
+}
+
+bool openInWordProcessor(const QString &root, const QString &file)
+{
+    const OpenCommand command =
+        wordProcessorCommand(config::RootConfig(root).wordProcessorPath(), QFileInfo(file).absoluteFilePath());
+    if (command.program.isEmpty())
+        return openWithDesktop(file);
+    return QProcess::startDetached(command.program, command.arguments);
+}
+
+bool openWithDesktop(const QString &file)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+}
+
+} // namespace journal

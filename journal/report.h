@@ -1,0 +1,115 @@
+// The journal's report of a loaded topic: its content, the ODF text document, the workbook, the
+// printout and the PDF made from it, the folder reports are kept in, and the programs that open them.
+#pragma once
+
+#include "browser.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QPrinter;
+
+namespace journal {
+
+// One line of the list as the report's table shows it.
+struct ReportRow
+{
+    QString pupil; // surname, a blank, first name
+    QString variant;
+    QString mark;
+    friend bool operator==(const ReportRow &, const ReportRow &) = default;
+};
+
+// The built-in texts of the report in the current language, looked up when the report is made.
+struct ReportTexts
+{
+    QString title;         // restest
+    QString classLabel;    // Form1lblKlass
+    QString topicLabel;    // Form1lblThema
+    QString dateLabel;     // datetest
+    QString pupilHeader;   // Form1mnuPupil
+    QString variantHeader; // Form1lstPpsColumn[2]
+    QString markHeader;    // Form1cmbNote
+    static ReportTexts lookUp();
+};
+
+// Fixed, in every language.
+inline const QString kReportFooter = QStringLiteral("design by Velorium");
+// The word processor's title and footer stand this many blanks from the left margin.
+inline constexpr int kTitleIndent = 11;
+inline constexpr int kFooterIndent = 89;
+
+struct Report
+{
+    QString klass;
+    QString date;
+    QString topic;
+    QList<ReportRow> rows;
+    ReportTexts texts;
+
+    QString classLine() const; // "Класс: 5А"
+    QString topicLine() const; // "Тема: "topic"", the topic as it stands between the quotation marks
+    QString dateLine() const;  // "Дата проведения: 10.03.25"
+};
+
+// The rows in the pupil list's order: by surname, compared code unit by code unit as the list sorts
+// its first column; rows of one surname keep their order.
+QList<PupilRow> inListOrder(QList<PupilRow> rows);
+
+// The report of the rows in the order given (the list's, with any marks changed there), texts looked up now.
+Report makeReport(const QString &klass, const QString &date, const QString &topic, const QList<PupilRow> &rows);
+// The report of a loaded topic, its rows as the list shows them.
+Report makeReport(const LoadedTopic &loaded);
+
+// --- writers: each throws UserError when the file cannot be written, and leaves an earlier file whole ---
+
+// ODF text document: the title, class, topic and date lines, the table of pupils, the footer.
+void writeOdt(const Report &report, const QString &path);
+// Workbook: the header row, a row per pupil, the footer in the third column of the last row; all texts.
+void writeXlsx(const Report &report, const QString &path);
+// The word processor's document on the printer, laid out as the ODF document. Needs a QGuiApplication.
+// Throws UserError when the printer cannot be started.
+void printReport(const Report &report, QPrinter &printer);
+// The same printout as a PDF file.
+void writePdf(const Report &report, const QString &path);
+// A default printer is set up on this computer.
+bool hasDefaultPrinter();
+
+enum class ReportFormat { Odt, Xlsx, Pdf };
+// By the file's extension, without letter case: .odt, .xlsx, .pdf; nullopt for any other.
+std::optional<ReportFormat> reportFormatOf(const QString &path);
+QString extensionOf(ReportFormat format); // "odt", "xlsx", "pdf"
+void writeReport(const Report &report, ReportFormat format, const QString &path);
+
+// --- where reports are kept -------------------------------------------------------------------
+
+QString reportsFolder(const QString &root); // <root>/Reports
+// "<class> <date> <topic>" made a safe file name: every \ / : * ? " < > | and control character
+// becomes "_", a leading "." too, blanks around it go, and a long name is cut as store names are.
+QString reportBaseName(const Report &report);
+// Writes the report into the reports folder (made when missing) as "<base name>.<ext>", or, when
+// that name is taken, "<base name> (2).<ext>", "(3)" and so on; an earlier report is never replaced.
+// Returns the file's path. Throws UserError when the folder or the file cannot be written.
+QString saveReport(const QString &root, const Report &report, ReportFormat format);
+
+// --- opening ----------------------------------------------------------------------------------
+
+struct OpenCommand
+{
+    QString program; // empty: the desktop's default program for the file
+    QStringList arguments;
+    friend bool operator==(const OpenCommand &, const OpenCommand &) = default;
+};
+// The word processor of [PO] PathWord with the file: LibreOffice ("soffice", "libreoffice",
+// "lowriter" ...) gets "--n", so the report opens as a new untitled document; any other program the file alone.
+OpenCommand wordProcessorCommand(const QString &pathWord, const QString &file);
+// Starts the word processor of the root's config.ini on the file, or, with no PathWord, the desktop's
+// default program. False when nothing could be started.
+bool openInWordProcessor(const QString &root, const QString &file);
+// The desktop's default program for the file (the spreadsheet for a workbook). False when none started.
+bool openWithDesktop(const QString &file);
+
+} // namespace journal
