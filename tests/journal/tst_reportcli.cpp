@@ -4,6 +4,7 @@
 
 #include "reportfiles.h"
 
+#include <QProcess>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +54,7 @@ private slots:
     void errors();
     void isCommandLine_data();
     void isCommandLine();
+    void theProgramRunsWithoutADisplay();
 
 private:
     QTemporaryDir m_dir;
@@ -159,6 +161,34 @@ void TstReportCli::isCommandLine()
     QFETCH(QStringList, arguments);
     QFETCH(bool, commandLine);
     QCOMPARE(journal::isCommandLine(arguments), commandLine);
+}
+
+void TstReportCli::theProgramRunsWithoutADisplay()
+{
+    // The program itself, as a script starts it: no display, no platform named, the store in the
+    // working folder's Pupils.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    const auto start = [&](const QStringList &arguments, QByteArray *errors) {
+        QProcess jorvane;
+        jorvane.setProcessEnvironment(environment);
+        jorvane.setWorkingDirectory(kSchool);
+        jorvane.start(QStringLiteral(JORVANE_PATH), arguments);
+        if (!jorvane.waitForFinished(60000))
+            return -1;
+        *errors = jorvane.readAllStandardError();
+        return jorvane.exitStatus() == QProcess::NormalExit ? jorvane.exitCode() : -2;
+    };
+    QByteArray errors;
+    const QString pdf = m_dir.filePath(u"из программы.pdf"_s);
+    QCOMPARE(start(reportArguments(pdf), &errors), int(journal::kExitOk));
+    QCOMPARE(reporttest::pdfLines(reporttest::pdfWords(pdf)).first().trimmed(), u"Результаты тестирования"_s);
+    QStringList bad = reportArguments(m_dir.filePath(u"нет.odt"_s));
+    bad[3] = u"5Я"_s;
+    QCOMPARE(start(bad, &errors), int(journal::kExitNotFound));
+    QVERIFY2(QString::fromLocal8Bit(errors).contains(u"5Я"_s), errors.constData());
 }
 
 QTEST_MAIN(TstReportCli)
