@@ -18,9 +18,8 @@
 #include <limits>
 
 namespace editor {
-namespace {
 
-QString decodePage(const QByteArray &bytes)
+QString decodeText(const QByteArray &bytes)
 {
     static const QByteArray bom("\xEF\xBB\xBF");
     if (bytes.startsWith(bom))
@@ -41,7 +40,6 @@ QString decodePage(const QByteArray &bytes)
     return cp1251::decode(bytes);
 }
 
-// The stored page is CP1251: a character without a byte there survives as a character reference.
 QString toCodePage(const QString &line)
 {
     if (cp1251::firstUnencodable(line) < 0)
@@ -63,6 +61,8 @@ QString toCodePage(const QString &line)
     }
     return out;
 }
+
+namespace {
 
 QString declareCodePage(QString line)
 {
@@ -91,7 +91,8 @@ int hexDigit(char c)
     return -1;
 }
 
-// Percent escapes hold bytes of a UTF-8 name; a page written on Windows may hold CP1251 bytes instead.
+} // namespace
+
 QString percentDecoded(const QString &text)
 {
     if (!text.contains(u'%'))
@@ -113,6 +114,8 @@ QString percentDecoded(const QString &text)
     QString decoded = utf8.decode(out);
     return utf8.hasError() ? cp1251::decode(out) : decoded;
 }
+
+namespace {
 
 // The file a local link names, or an empty string when it names none that could be here.
 QString sourcePath(QString value, const QDir &pageFolder)
@@ -234,7 +237,7 @@ HtmlImport importHtml(const QString &pagePath, const QString &testsFolder, const
         throw UserError(QStringLiteral("Страница \"%1\" слишком велика для вопроса (больше %2 МБ)")
                             .arg(QDir::toNativeSeparators(pagePath))
                             .arg(kMaxPageBytes / (1024 * 1024)));
-    const QStringList lines = textfile::splitLines(decodePage(textfile::readBytes(pagePath)));
+    const QStringList lines = textfile::splitLines(decodeText(textfile::readBytes(pagePath)));
 
     const QString folder = QDir(testsFolder).filePath(resourceFolderName);
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())

@@ -12,6 +12,14 @@ namespace editor {
 // Largest page taken as a question text; a question page is a few kilobytes.
 inline constexpr qint64 kMaxPageBytes = 16 * 1024 * 1024;
 
+// Text of a file from elsewhere: UTF-8 when it starts with the byte-order mark or is valid UTF-8
+// holding more than ASCII, else CP1251.
+QString decodeText(const QByteArray &bytes);
+// The stored page is CP1251: a character without a byte there becomes a character reference "&#N;".
+QString toCodePage(const QString &line);
+// Percent escapes decoded as the bytes of a UTF-8 name, or of a CP1251 one when they are no UTF-8.
+QString percentDecoded(const QString &text);
+
 struct HtmlImport
 {
     QStringList lines;   // the page, links re-pointed, ready to be stored as the question text

@@ -149,6 +149,17 @@ QString checkTestName(const QString &name, const QString &variant)
     return {};
 }
 
+QString checkCategoryName(const QString &name)
+{
+    for (const QString &bad : {QStringLiteral(".tst"), QStringLiteral("&&"), QStringLiteral("/"), QStringLiteral("\\"),
+                               QStringLiteral("."), QStringLiteral(":")})
+        if (name.contains(bad))
+            return QStringLiteral("Название директории не может содержать \"%1\": \"%2\"").arg(bad, name);
+    if (cp1251::firstUnencodable(name) >= 0)
+        return QStringLiteral("Название директории не может быть записано: \"%1\"").arg(name);
+    return {};
+}
+
 QString targetStem(const QString &selected, bool selectedIsTest, const QString &name, const QString &variant)
 {
     const QString test = name + u'(' + variant + u')';

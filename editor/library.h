@@ -39,6 +39,9 @@ void followRenames(TTest &test, const QString &folder, const QHash<QString, QStr
 
 // Empty when name and variant make a test the programs can find again; else why not.
 QString checkTestName(const QString &name, const QString &variant);
+// Empty when name can be a category of the library (a part of every test's file name below it, and a
+// line of the index); else why not.
+QString checkCategoryName(const QString &name);
 // The stem of a test saved with the node of library path `selected` chosen: beside it when it is a
 // test, inside it when it is a category.
 QString targetStem(const QString &selected, bool selectedIsTest, const QString &name, const QString &variant);

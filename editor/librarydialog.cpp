@@ -3,7 +3,6 @@
 #include "library.h"
 #include "paths.h"
 
-#include "shared/cp1251.h"
 #include "shared/lang.h"
 #include "shared/testfile.h"
 #include "shared/ui/controls.h"
@@ -17,6 +16,7 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace editor {
@@ -127,7 +127,7 @@ void TfrmSLT::LLang(ui::Recaptioner &r)
     r.owned(this, ui::Kind::Label, ui::Part::Caption, ui::KeyForm::Name);
 }
 
-void TfrmSLT::showFor(Mode mode, const QString &name, const QString &variant)
+void TfrmSLT::showFor(Mode mode, const QString &name, const QString &variant, const QStringList &categories)
 {
     m_mode = mode;
     txtNT->setText(name);
@@ -142,6 +142,9 @@ void TfrmSLT::showFor(Mode mode, const QString &name, const QString &variant)
         btnST->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     }
     loadTree();
+    m_added.clear();
+    if (mode == Mode::Save)
+        placeIn(categories);
     // The main window takes no input while the dialog is open, whichever way it closes.
     setWindowModality(Qt::WindowModal);
     show();
@@ -224,8 +227,43 @@ void TfrmSLT::writeTree()
     testfile::writeLibrary(m_indexPath, level(nullptr));
 }
 
+QTreeWidgetItem *TfrmSLT::category(const QString &path) const
+{
+    for (QTreeWidgetItemIterator it(TV1); *it; ++it)
+        if (!isTest(*it) && pathOf(*it) == path)
+            return *it;
+    return nullptr;
+}
+
+void TfrmSLT::placeIn(const QStringList &categories)
+{
+    QTreeWidgetItem *parent = nullptr;
+    for (const QString &name : categories) {
+        // The place goes as deep as its names can be categories of the library.
+        if (name.isEmpty() || !checkCategoryName(name).isEmpty())
+            break;
+        QTreeWidgetItem *found = category(parent ? pathOf(parent) + QStringLiteral("&&") + name : name);
+        if (!found) {
+            found = addNode(name, false, parent, -1);
+            m_added << pathOf(found);
+        }
+        parent = found;
+    }
+    if (!parent)
+        return;
+    for (QTreeWidgetItem *up = parent->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    TV1->setCurrentItem(parent);
+}
+
 void TfrmSLT::done(int result)
 {
+    // Categories made only to place a test that was not saved go again, unless something went into them.
+    if (result == QDialog::Rejected)
+        for (auto it = m_added.crbegin(); it != m_added.crend(); ++it)
+            if (QTreeWidgetItem *item = category(*it); item && item->childCount() == 0)
+                delete item;
+    m_added.clear();
     // The tree goes back to the index at every closing, categories without tests included.
     if (!m_indexUnreadable)
         ui::guarded(this, [&] { writeTree(); });
@@ -238,16 +276,8 @@ QString TfrmSLT::askCategory(const QString &captionKey, const QString &caption, 
     const QString name = ui::askText(this, LangText(captionKey, caption), LangText(promptKey, prompt)).trimmed();
     if (name.isEmpty())
         return {};
-    // A category is part of every test's file name below it, and a line of the index.
-    for (const QString &bad : {QStringLiteral(".tst"), QStringLiteral("&&"), QStringLiteral("/"), QStringLiteral("\\"),
-                               QStringLiteral("."), QStringLiteral(":")})
-        if (name.contains(bad)) {
-            ui::information(this, {},
-                            QStringLiteral("Название директории не может содержать \"%1\": \"%2\"").arg(bad, name));
-            return {};
-        }
-    if (cp1251::firstUnencodable(name) >= 0) {
-        ui::information(this, {}, QStringLiteral("Название директории не может быть записано: \"%1\"").arg(name));
+    if (const QString wrong = checkCategoryName(name); !wrong.isEmpty()) {
+        ui::information(this, {}, wrong);
         return {};
     }
     return name;

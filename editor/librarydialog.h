@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <QStringList>
+
 #include <functional>
 
 class QLineEdit;
@@ -33,8 +35,9 @@ public:
     TfrmSLT(const QString &indexPath, const QString &testsFolder, QWidget *parent = nullptr);
 
     // Loads the tree and shows the dialog in a mode, without blocking; the name and variant fields are
-    // filled as given (an imported test's).
-    void showFor(Mode mode, const QString &name = {}, const QString &variant = {});
+    // filled as given (an imported test's). In save mode the category path given (a question bank's)
+    // is selected, its missing categories made; they go again when the dialog is cancelled.
+    void showFor(Mode mode, const QString &name = {}, const QString &variant = {}, const QStringList &categories = {});
     void setActions(SaveTest save, OpenTest open);
     Mode mode() const { return m_mode; }
     void LLang(ui::Recaptioner &r);
@@ -78,11 +81,14 @@ private:
                         const QString &prompt);
     void save();
     void open();
+    QTreeWidgetItem *category(const QString &path) const;
+    void placeIn(const QStringList &categories);
 
     QString m_indexPath;
     QString m_testsFolder;
     Mode m_mode = Mode::Save;
     bool m_indexUnreadable = false; // the index could not be read: it is not written over
+    QStringList m_added;            // paths of the categories placeIn made
     SaveTest m_save;
     OpenTest m_open;
 };

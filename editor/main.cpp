@@ -1,18 +1,46 @@
 // Quirnel: the test editor.
+#include "convert.h"
 #include "mainwindow.h"
 #include "splash.h"
 
 #include "shared/config.h"
 #include "shared/lang.h"
 #include "shared/ui/dialogs.h"
+#include "shared/usererror.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+void setLanguage(const editor::EditorPaths &paths)
+{
+    lang::setLanguageFolder(paths.programFolder);
+    try {
+        lang::setCurrentLanguage(config::RootConfig(paths.root).language());
+    } catch (const UserError &) {
+        // Settings that cannot be read leave the built-in texts.
+    }
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    // A conversion needs no window, no splash and no editor lock: it may run beside an open editor.
+    if (argc > 1 && qstrcmp(argv[1], "--convert") == 0) {
+        QCoreApplication app(argc, argv);
+        setLanguage(editor::EditorPaths::forProgramFolder(QCoreApplication::applicationDirPath()));
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return editor::runConvert(QCoreApplication::arguments().mid(2), out, err);
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velorium"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velorium"));

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "answerpane.h"
+#include "convert.h"
 #include "htmlimport.h"
 #include "layout.h"
 #include "library.h"
@@ -66,6 +67,11 @@ QString noSaveText()
 {
     return LangText(QStringLiteral("msgNoSave"),
                     QStringLiteral("Тест не был сохранён! Вы хотите сохранить изменения?"));
+}
+
+QString bankCaption()
+{
+    return LangText(QStringLiteral("bnkCaption"), QStringLiteral("Банк вопросов"));
 }
 
 // A picture for a button from a standard one of the style.
@@ -585,9 +591,18 @@ void TForm1::mnuITClick()
         save();
         return;
     }
-    const QString path = ui::openFileName(this, {}, QDir::homePath(), QStringLiteral("Файлы тестов (*.tst)"));
+    const QString path = ui::openFileName(
+        this, {}, QDir::homePath(),
+        LangText(QStringLiteral("bnkImportFilter"),
+                 QStringLiteral("Тесты и банки вопросов (*.tst *.xml *.gift *.txt);;Файлы тестов (*.tst);;"
+                                "Moodle XML (*.xml);;GIFT (*.gift *.txt)")));
     if (path.isEmpty())
         return;
+    const FileKind kind = fileKindOf(path);
+    if (kind == FileKind::MoodleXml || kind == FileKind::Gift) {
+        importBankFile(path);
+        return;
+    }
     TTest test;
     try {
         test = testfile::load(path);
@@ -607,6 +622,29 @@ void TForm1::mnuITClick()
     m_library->showFor(TfrmSLT::Mode::Save, name.name, name.variant);
 }
 
+void TForm1::importBankFile(const QString &path)
+{
+    // The pictures go where a new test keeps its own until it is saved.
+    const QString unsaved = QString::fromUtf16(kUnsavedResourceFolder);
+    BankImport imported;
+    try {
+        imported = importBank(path, m_paths.testsFolder(), unsaved, m_resourceCounter);
+    } catch (const UserError &e) {
+        ui::error(this, e.message());
+        return;
+    }
+    m_testFile.clear();
+    m_resourceFolder = unsaved;
+    m_pendingImport.clear();
+    showTest(imported.test);
+    ui::information(this, bankCaption(), imported.report.join(u'\n'));
+    // A bank has no variants: its file names the test, its category the place in the library.
+    const testfile::TestName name = testfile::parseStem(testfile::stemOfFileName(QFileInfo(path).fileName()));
+    takeText();
+    m_library->showFor(TfrmSLT::Mode::Save, name.name.trimmed(),
+                       name.variant.isEmpty() ? QStringLiteral("1") : name.variant, imported.category);
+}
+
 void TForm1::mnuExTClick()
 {
     if (m_testFile.isEmpty()) {
@@ -618,9 +656,23 @@ void TForm1::mnuExTClick()
     // The file is brought up to the screen first, so the copy is the test as the teacher sees it.
     if (!save())
         return;
-    QString path = ui::saveFileName(this, {}, QDir::homePath(), QStringLiteral("Файлы тестов (*.tst)"));
+    QString path =
+        ui::saveFileName(this, {}, QDir::homePath(),
+                         LangText(QStringLiteral("bnkExportFilter"),
+                                  QStringLiteral("Файлы тестов (*.tst);;Moodle XML (*.xml);;GIFT (*.gift)")));
     if (path.isEmpty())
         return;
+    const FileKind kind = fileKindOf(path);
+    if (kind == FileKind::MoodleXml || kind == FileKind::Gift) {
+        ui::guarded(this, [&] {
+            const QStringList categories =
+                testfile::parseStem(testfile::stemOfFileName(QFileInfo(m_testFile).fileName())).categories;
+            const QStringList report =
+                exportTest(m_core.test(), QDir(m_paths.testsFolder()).filePath(m_resourceFolder), categories, path);
+            ui::information(this, bankCaption(), report.join(u'\n'));
+        });
+        return;
+    }
     if (!path.contains(QStringLiteral(".tst")))
         path += QStringLiteral(".tst");
     // The folder beside the copy is found again as an import finds it: the file name, ".tst" made ".files".

@@ -82,6 +82,9 @@ public:
     void editInWordProcessor();
     // Makes the page the question text, its pictures copied into the test's resource folder.
     void ImportHtml(const QString &page);
+    // Makes a Moodle XML or GIFT bank the test on screen, tells the teacher what did not come over
+    // and asks where in the library it goes.
+    void importBankFile(const QString &path);
 
     QListWidget *lstVpr;
     ui::SpeedButton *btnAddV;

@@ -290,6 +290,15 @@ void TestEditor::moveQuestionDown()
     m_unsaved = true;
 }
 
+void TestEditor::setScreen(const QuestionScreen &screen)
+{
+    m_screen = screen;
+    m_unreadable = false;
+    m_rightActive = false;
+    forgetSelection();
+    m_unsaved = true;
+}
+
 void TestEditor::setKind(int kind)
 {
     if (kind >= 1 && kind <= 3)

@@ -83,6 +83,8 @@ public:
     // --- the answers of the question on screen -----------------------------------------------------
     const QuestionScreen &screen() const { return m_screen; }
     void setText(const QStringList &lines) { m_screen.text = lines; }
+    // A whole question put on screen at once, as an import brings it; stored like one typed there.
+    void setScreen(const QuestionScreen &screen);
     void setExternal(bool external) { m_screen.external = external; }
     void setKind(int kind);
 
