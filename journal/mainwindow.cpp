@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 
+#include "analysiswindow.h"
 #include "cardwindows.h"
+#include "gradebookwindow.h"
 #include "layout.h"
 #include "openwindow.h"
 #include "pupilcard.h"
@@ -73,6 +75,38 @@ QIcon printerIcon()
     p.setPen(QColor(0x50, 0x78, 0xc8));
     p.drawLine(QPointF(7, 14.5), QPointF(13, 14.5));
     p.drawLine(QPointF(7, 16.5), QPointF(11, 16.5));
+    return QIcon(picture);
+}
+
+// Three bars of different heights: the analysis's chart.
+QIcon chartIcon()
+{
+    QPixmap picture = toolPicture();
+    QPainter p(&picture);
+    p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1));
+    p.drawLine(QPointF(1.5, 18.5), QPointF(18.5, 18.5));
+    p.setBrush(QColor(0x50, 0x78, 0xc8));
+    p.drawRect(QRectF(3.5, 9.5, 4, 9));
+    p.setBrush(QColor(0x9a, 0xa4, 0xb0));
+    p.drawRect(QRectF(8.5, 4.5, 4, 14));
+    p.setBrush(QColor(0x50, 0x78, 0xc8));
+    p.drawRect(QRectF(13.5, 12.5, 4, 6));
+    return QIcon(picture);
+}
+
+// A ruled grid with a heading row: the gradebook.
+QIcon gridIcon()
+{
+    QPixmap picture = toolPicture();
+    QPainter p(&picture);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(1.5, 2.5, 17, 15));
+    p.fillRect(QRectF(2, 3, 16, 4), QColor(0x21, 0x73, 0x46));
+    for (qreal y : {7.5, 12.5})
+        p.drawLine(QPointF(1.5, y), QPointF(18.5, y));
+    for (qreal x : {7.5, 13.5})
+        p.drawLine(QPointF(x, 2.5), QPointF(x, 17.5));
     return QIcon(picture);
 }
 
@@ -163,6 +197,12 @@ TForm1::TForm1(const JournalPaths &paths, QWidget *parent) : QMainWindow(parent)
     m_cardViewer = new TfrmVCard(m_paths.root, this);
     m_cardViewer->setWindowModality(Qt::WindowModal);
     connect(m_cardViewer, &TfrmVCard::editRequested, m_cardEditor, &TfrmEPC::editCard);
+    m_analysis = new TfrmAnalysis(this);
+    connect(m_analysis, &TfrmAnalysis::questionChosen, this,
+            [this](const QString &testPath, int index, const QString &answer) {
+                ui::guarded(this, [&] { m_view->showQuestion(testPath, index, answer); });
+            });
+    m_gradebook = new TfrmGradebook(m_paths.root, this);
 
     clearResults();
 }
@@ -186,6 +226,17 @@ void TForm1::buildMenus()
     mnuDel->setMenu(removals);
     mnuCard = ui::menuItem(this, QStringLiteral("mnuCard"), QStringLiteral("Карточка"));
     pupil->addActions({mnuDel, mnuCard});
+
+    QMenu *analysis = ui::barMenu(this, QStringLiteral("N4"), QStringLiteral("Анализ"));
+    mnuAnalysis = ui::menuItem(this, QStringLiteral("mnuAnalysis"), QStringLiteral("Анализ вопросов и оценок"));
+    mnuGradebook = ui::menuItem(this, QStringLiteral("mnuGradebook"), QStringLiteral("Журнал класса"));
+    mnuRepAnalysis = ui::menuItem(this, QStringLiteral("mnuRepAnalysis"), QStringLiteral("Анализ в отчётах"));
+    mnuRepAnalysis->setCheckable(true);
+    analysis->addActions({mnuAnalysis, mnuGradebook});
+    analysis->addSeparator();
+    analysis->addAction(mnuRepAnalysis);
+    connect(mnuAnalysis, &QAction::triggered, this, &TForm1::mnuAnalysisClick);
+    connect(mnuGradebook, &QAction::triggered, this, &TForm1::mnuGradebookClick);
 
     QMenu *help = ui::barMenu(this, QStringLiteral("N3"), QStringLiteral("Помощь"));
     mnuHelp = ui::menuItem(this, QStringLiteral("mnuHelp"), QStringLiteral("Справка"), QKeySequence(Qt::Key_F1));
@@ -236,6 +287,10 @@ void TForm1::buildToolBar()
                    style()->standardIcon(QStyle::SP_MessageBoxInformation), mnuAbout);
     connect(tbeword, &QToolButton::clicked, this, &TForm1::tbewordClick);
     connect(tbeexel, &QToolButton::clicked, this, &TForm1::tbeexelClick);
+    bar->addSeparator();
+    tbAnalysis =
+        tool(QStringLiteral("tbAnalysis"), QStringLiteral("Анализ вопросов и оценок"), chartIcon(), mnuAnalysis);
+    tbGradebook = tool(QStringLiteral("tbGradebook"), QStringLiteral("Журнал класса"), gridIcon(), mnuGradebook);
     bar->addSeparator();
 
     cmbNote = ui::named(new QComboBox(bar), QStringLiteral("cmbNote"));
@@ -352,6 +407,8 @@ void TForm1::LLang()
     m_view->LLang(r);
     m_cardEditor->recaption(r);
     m_cardViewer->recaption(r);
+    m_analysis->retranslate();
+    m_gradebook->retranslate();
     FormResize();
 }
 
@@ -734,7 +791,29 @@ std::optional<Report> TForm1::listReport()
         if (index >= 0 && index < m_loaded->rows.size())
             rows.append(m_loaded->rows[index]);
     }
-    return makeReport(m_loaded->klass, m_loaded->date, m_loaded->topic, rows);
+    Report report = makeReport(m_loaded->klass, m_loaded->date, m_loaded->topic, rows);
+    if (mnuRepAnalysis->isChecked())
+        addAnalysis(report, m_paths.root, *m_loaded);
+    return report;
+}
+
+void TForm1::mnuAnalysisClick()
+{
+    if (!m_loaded) {
+        ui::information(this, {},
+                        LangText(QStringLiteral("msgNoTopic"),
+                                 QStringLiteral("Сначала загрузите тему: \"Файл\" - \"Открыть ...\".")));
+        return;
+    }
+    ui::guarded(this, [&] {
+        m_analysis->showAnalysis(
+            analyseTopic(m_paths.root, *m_loaded, config::RootConfig(m_paths.root).markCount() & 0xFF));
+    });
+}
+
+void TForm1::mnuGradebookClick()
+{
+    m_gradebook->showClass(m_loaded ? m_loaded->klass : QString());
 }
 
 void TForm1::tbewordClick()

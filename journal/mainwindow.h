@@ -30,7 +30,9 @@ class ToolButton;
 namespace journal {
 
 struct Report;
+class TfrmAnalysis;
 class TfrmEPC;
+class TfrmGradebook;
 class TfrmOpen;
 class TfrmVCard;
 class TfrmVT;
@@ -69,6 +71,8 @@ public:
     TfrmVT *frmVT() const { return m_view; }
     TfrmEPC *frmEPC() const { return m_cardEditor; }
     TfrmVCard *frmVCard() const { return m_cardViewer; }
+    TfrmAnalysis *frmAnalysis() const { return m_analysis; }
+    TfrmGradebook *frmGradebook() const { return m_gradebook; }
     QMenu *mnuOT() const { return m_topicMenu; }
     void LLang();
     void loadTopic(const QString &klass, const QString &date, const QString &topic);
@@ -89,6 +93,10 @@ public:
     void tbewordClick();
     void tbeexelClick();
     void mnuprintClick();
+    // The question analysis and marks of the loaded topic in their window.
+    void mnuAnalysisClick();
+    // The gradebook of the loaded class (the store's first class when none is loaded).
+    void mnuGradebookClick();
 
     ui::MenuItem *mnuOpen;
     ui::MenuItem *mnuprint;
@@ -98,6 +106,9 @@ public:
     ui::MenuItem *mnuCard;
     ui::MenuItem *mnuHelp;
     ui::MenuItem *mnuAbout;
+    ui::MenuItem *mnuAnalysis;
+    ui::MenuItem *mnuGradebook;
+    ui::MenuItem *mnuRepAnalysis; // checked: reports get the analysis as their second page
     ui::ToolButton *tbOpen;
     ui::ToolButton *tbDK;
     ui::ToolButton *tbprint;
@@ -105,6 +116,8 @@ public:
     ui::ToolButton *tbeexel;
     ui::ToolButton *tbHelp;
     ui::ToolButton *tbAbout;
+    ui::ToolButton *tbAnalysis;
+    ui::ToolButton *tbGradebook;
     QComboBox *cmbNote;
 
     QWidget *bxMsg;
@@ -159,6 +172,8 @@ private:
     TfrmVT *m_view;
     TfrmEPC *m_cardEditor;
     TfrmVCard *m_cardViewer;
+    TfrmAnalysis *m_analysis;
+    TfrmGradebook *m_gradebook;
     bool m_shown = false;
 };
 

@@ -1,5 +1,8 @@
 #include "report.h"
 
+#include "analysischarts.h"
+#include "gradebook.h"
+
 #include "shared/config.h"
 #include "shared/lang.h"
 #include "shared/safename.h"
@@ -15,6 +18,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <list>
 
 #include <xlsxwriter.h>
 
@@ -37,6 +41,124 @@ bool unfitForFileName(QChar c)
 {
     throw UserError(QStringLiteral("Не удаётся записать книгу \"%1\": %2")
                         .arg(native(path), QString::fromUtf8(lxw_strerror(error))));
+}
+
+// The analysis sheet: the title lines, the marks with the mean and median beside their chart, then
+// each test's question table with its chart under it; figures as numbers, shares as percentages.
+struct AnalysisPictures
+{
+    QByteArray marks;
+    QList<QByteArray> tests; // in the order of the analysis's tests
+};
+
+AnalysisPictures picturesOf(const Report &report)
+{
+    AnalysisPictures pictures;
+    if (!report.analysis)
+        return pictures;
+    pictures.marks = markChartPng(report.analysis->marks, report.analysisTexts);
+    for (const TestAnalysis &test : report.analysis->tests)
+        pictures.tests.append(questionChartPng(test, report.analysisTexts));
+    return pictures;
+}
+
+lxw_error writeAnalysisSheet(lxw_workbook *book, const Report &report, const AnalysisPictures &pictures,
+                             std::list<QByteArray> &kept)
+{
+    const TopicAnalysis &analysis = *report.analysis;
+    const AnalysisTexts &texts = report.analysisTexts;
+    const auto utf8 = [&](const QString &text) { return kept.emplace_back(text.toUtf8()).constData(); };
+    lxw_worksheet *sheet = workbook_add_worksheet(book, utf8(sheetName(texts.title, {})));
+    if (!sheet)
+        return LXW_ERROR_SHEETNAME_ALREADY_USED;
+    lxw_format *bold = workbook_add_format(book);
+    format_set_bold(bold);
+    lxw_format *share = workbook_add_format(book);
+    format_set_num_format(share, "0%");
+    lxw_format *signedTwo = workbook_add_format(book);
+    format_set_num_format(signedTwo, "+0.00;-0.00;0.00");
+    lxw_format *oneDecimal = workbook_add_format(book);
+    format_set_num_format(oneDecimal, "0.0");
+
+    lxw_error failed = LXW_NO_ERROR;
+    const auto text = [&](int row, int column, const QString &value, lxw_format *format = nullptr) {
+        if (failed == LXW_NO_ERROR && !value.isEmpty())
+            failed = worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), utf8(value), format);
+    };
+    const auto number = [&](int row, int column, std::optional<double> value, lxw_format *format = nullptr) {
+        if (failed == LXW_NO_ERROR && value)
+            failed = worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(column), *value, format);
+    };
+    // The pictures are drawn at kChartScale pixels to the point; this brings them to about the size
+    // of the report's page.
+    const double pictureScale = 1.4 / kChartScale;
+    const int pictureRows = int(kChartSize.height() * 1.4 / 20) + 2;
+    const auto picture = [&](int row, int column, const QByteArray &png) {
+        if (failed != LXW_NO_ERROR || png.isEmpty())
+            return;
+        const QByteArray &bytes = kept.emplace_back(png);
+        lxw_image_options options{};
+        options.x_scale = pictureScale;
+        options.y_scale = pictureScale;
+        failed = worksheet_insert_image_buffer_opt(sheet, lxw_row_t(row), lxw_col_t(column),
+                                                   reinterpret_cast<const unsigned char *>(bytes.constData()),
+                                                   size_t(bytes.size()), &options);
+    };
+
+    text(0, 0, texts.title, bold);
+    text(1, 0, report.classLine());
+    text(2, 0, report.topicLine());
+    text(3, 0, report.dateLine());
+
+    int row = 5;
+    text(row, 0, texts.marksTitle, bold);
+    text(row + 1, 0, report.texts.markHeader, bold);
+    text(row + 1, 1, texts.pupilsAxis, bold);
+    int r = row + 2;
+    for (const MarkBar &bar : analysis.marks.bars) {
+        if (bar.mark.isEmpty())
+            text(r, 0, texts.otherMarks);
+        else
+            number(r, 0, bar.mark.toDouble());
+        number(r++, 1, bar.count);
+    }
+    text(r, 0, texts.meanPercent);
+    number(r++, 1, analysis.marks.meanPercent, oneDecimal);
+    text(r, 0, texts.median);
+    number(r++, 1, analysis.marks.medianPercent, oneDecimal);
+    picture(row, 3, pictures.marks);
+    row = std::max(r, row + pictureRows) + 1;
+
+    for (qsizetype t = 0; t < analysis.tests.size(); ++t) {
+        const TestAnalysis &test = analysis.tests[t];
+        text(row++, 0, texts.testLine.arg(test.testFile).arg(test.pupils), bold);
+        const QStringList header = questionHeader(texts);
+        for (int c = 0; c < header.size(); ++c)
+            text(row, c, header[c], bold);
+        ++row;
+        for (const QuestionStats &q : test.questions) {
+            const QStringList cells = questionRow(q, texts);
+            number(row, 0, q.question);
+            text(row, 1, cells[1]);
+            number(row, 2, q.seen);
+            number(row, 3, q.facility(), share);
+            number(row, 4, q.meanScore() ? std::optional<double>(*q.meanScore() / 100) : std::nullopt, share);
+            number(row, 5, q.discrimination(), signedTwo);
+            text(row, 6, cells[6]);
+            text(row++, 7, cells[7]);
+        }
+        picture(row + 1, 0, pictures.tests.value(t));
+        row += pictureRows + 2;
+    }
+    text(row++, 0, texts.definition);
+    for (const QString &note : analysis.notes)
+        text(row++, 0, note);
+    // Wide enough for the labels of the marks' figures and for three wrong answers.
+    const std::pair<int, double> widths[] = {{0, 18}, {1, 13}, {6, 36}, {7, 18}};
+    for (const auto &[column, width] : widths)
+        if (failed == LXW_NO_ERROR)
+            failed = worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr);
+    return failed;
 }
 
 } // namespace
@@ -87,6 +209,12 @@ Report makeReport(const LoadedTopic &loaded)
     return makeReport(loaded.klass, loaded.date, loaded.topic, inListOrder(loaded.rows));
 }
 
+void addAnalysis(Report &report, const QString &root, const LoadedTopic &loaded)
+{
+    report.analysis = analyseTopic(root, loaded, config::RootConfig(root).markCount() & 0xFF);
+    report.analysisTexts = AnalysisTexts::lookUp();
+}
+
 void writeXlsx(const Report &report, const QString &path)
 {
     // The library writes a file of its own; it is made aside and then put in place in one atomic write.
@@ -94,6 +222,8 @@ void writeXlsx(const Report &report, const QString &path)
     if (!work.isValid())
         throw UserError(QStringLiteral("Не удаётся создать временную папку: %1").arg(work.errorString()));
     const QString made = work.filePath(QStringLiteral("report.xlsx"));
+    // Drawn before the book is opened: a chart that cannot be drawn leaves nothing half made.
+    const AnalysisPictures pictures = picturesOf(report);
     lxw_workbook *book = workbook_new(QFile::encodeName(made).constData());
     if (!book)
         workbookFailed(path, LXW_ERROR_CREATING_XLSX_FILE);
@@ -113,6 +243,10 @@ void writeXlsx(const Report &report, const QString &path)
         put(r + 1, 2, report.rows[r].mark);
     }
     put(report.rows.size() + 1, 2, kReportFooter);
+    // The library reads the texts and pictures of the second sheet when the book is closed.
+    std::list<QByteArray> kept;
+    if (failed == LXW_NO_ERROR && report.analysis)
+        failed = writeAnalysisSheet(book, report, pictures, kept);
     const lxw_error closed = workbook_close(book);
     if (failed != LXW_NO_ERROR)
         workbookFailed(path, failed);

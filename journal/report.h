@@ -2,6 +2,7 @@
 // printout and the PDF made from it, the folder reports are kept in, and the programs that open them.
 #pragma once
 
+#include "analysis.h"
 #include "browser.h"
 
 #include <QList>
@@ -49,6 +50,9 @@ struct Report
     QString topic;
     QList<ReportRow> rows;
     ReportTexts texts;
+    // The second page (sheet): the question analysis and the marks, with its texts; none unless asked for.
+    std::optional<TopicAnalysis> analysis = std::nullopt;
+    AnalysisTexts analysisTexts = {};
 
     QString classLine() const; // "Класс: 5А"
     QString topicLine() const; // "Тема: "topic"", the topic as it stands between the quotation marks
@@ -63,14 +67,21 @@ QList<PupilRow> inListOrder(QList<PupilRow> rows);
 Report makeReport(const QString &klass, const QString &date, const QString &topic, const QList<PupilRow> &rows);
 // The report of a loaded topic, its rows as the list shows them.
 Report makeReport(const LoadedTopic &loaded);
+// Adds the analysis of the loaded topic (analyseTopic, the mark count of the root's config.ini) as the
+// report's second page. Throws UserError as analyseTopic does.
+void addAnalysis(Report &report, const QString &root, const LoadedTopic &loaded);
 
 // --- writers: each throws UserError when the file cannot be written, and leaves an earlier file whole ---
 
-// ODF text document: the title, class, topic and date lines, the table of pupils, the footer.
+// ODF text document: the title, class, topic and date lines, the table of pupils, the footer; with an
+// analysis, a second page of its charts (PNG pictures in the package) and question tables.
 void writeOdt(const Report &report, const QString &path);
 // Workbook: the header row, a row per pupil, the footer in the third column of the last row; all texts.
+// With an analysis, a second sheet of the marks and question tables, figures as numbers, the charts
+// as pictures.
 void writeXlsx(const Report &report, const QString &path);
-// The word processor's document on the printer, laid out as the ODF document. Needs a QGuiApplication.
+// The word processor's document on the printer, laid out as the ODF document, the analysis on a page
+// of its own. Needs a QGuiApplication.
 // Throws UserError when the printer cannot be started.
 void printReport(const Report &report, QPrinter &printer);
 // The same printout as a PDF file.

@@ -1,5 +1,6 @@
 // The report as an ODF text document, written as the word processor's own format so that cell
 // shading, column widths in points and the sizes of empty lines all arrive as they are set.
+#include "analysischarts.h"
 #include "report.h"
 #include "zipwriter.h"
 
@@ -24,6 +25,8 @@ void declareNamespaces(QXmlStreamWriter &xml)
         {"fo", "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"},
         {"svg", "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"},
         {"meta", "urn:oasis:names:tc:opendocument:xmlns:meta:1.0"},
+        {"draw", "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"},
+        {"xlink", "http://www.w3.org/1999/xlink"},
     };
     for (const auto &[prefix, uri] : kNamespaces)
         xml.writeAttribute(QStringLiteral("xmlns:") + QLatin1StringView(prefix), QLatin1StringView(uri));
@@ -75,7 +78,8 @@ void columnStyle(QXmlStreamWriter &xml, const QString &name, const QString &widt
     xml.writeEndElement();
 }
 
-void cellStyle(QXmlStreamWriter &xml, const QString &name, const QString &shade)
+void cellStyle(QXmlStreamWriter &xml, const QString &name, const QString &shade,
+               const QString &padding = QStringLiteral("5.4pt"))
 {
     xml.writeStartElement(QStringLiteral("style:style"));
     xml.writeAttribute(QStringLiteral("style:name"), name);
@@ -83,8 +87,8 @@ void cellStyle(QXmlStreamWriter &xml, const QString &name, const QString &shade)
     xml.writeEmptyElement(QStringLiteral("style:table-cell-properties"));
     xml.writeAttribute(QStringLiteral("fo:background-color"), shade);
     xml.writeAttribute(QStringLiteral("fo:border"), QStringLiteral("0.5pt solid #000000"));
-    xml.writeAttribute(QStringLiteral("fo:padding-left"), QStringLiteral("5.4pt"));
-    xml.writeAttribute(QStringLiteral("fo:padding-right"), QStringLiteral("5.4pt"));
+    xml.writeAttribute(QStringLiteral("fo:padding-left"), padding);
+    xml.writeAttribute(QStringLiteral("fo:padding-right"), padding);
     xml.writeAttribute(QStringLiteral("fo:padding-top"), QStringLiteral("0pt"));
     xml.writeAttribute(QStringLiteral("fo:padding-bottom"), QStringLiteral("0pt"));
     xml.writeEndElement();
@@ -136,7 +140,106 @@ void cell(QXmlStreamWriter &xml, const QString &cellStyleName, const QString &pa
     xml.writeEndElement();
 }
 
-QByteArray content(const Report &report)
+// The analysis page's question table: its columns in points, 467 in all (the page's text width).
+constexpr int kQuestionColumns[] = {46, 66, 42, 48, 48, 62, 100, 55};
+
+void analysisStyles(QXmlStreamWriter &xml)
+{
+    xml.writeStartElement(QStringLiteral("style:style"));
+    xml.writeAttribute(QStringLiteral("style:name"), QStringLiteral("PAnalysis"));
+    xml.writeAttribute(QStringLiteral("style:family"), QStringLiteral("paragraph"));
+    xml.writeAttribute(QStringLiteral("style:parent-style-name"), QStringLiteral("Standard"));
+    xml.writeEmptyElement(QStringLiteral("style:paragraph-properties"));
+    xml.writeAttribute(QStringLiteral("fo:break-before"), QStringLiteral("page"));
+    textProperties(xml, QStringLiteral("20pt"), true, false);
+    xml.writeEndElement();
+    // A test's heading stays on the page of its chart.
+    xml.writeStartElement(QStringLiteral("style:style"));
+    xml.writeAttribute(QStringLiteral("style:name"), QStringLiteral("PHeading"));
+    xml.writeAttribute(QStringLiteral("style:family"), QStringLiteral("paragraph"));
+    xml.writeAttribute(QStringLiteral("style:parent-style-name"), QStringLiteral("Standard"));
+    xml.writeEmptyElement(QStringLiteral("style:paragraph-properties"));
+    xml.writeAttribute(QStringLiteral("fo:keep-with-next"), QStringLiteral("always"));
+    textProperties(xml, QStringLiteral("14pt"), true, false);
+    xml.writeEndElement();
+    paragraphStyle(xml, QStringLiteral("PSmall"), QStringLiteral("10pt"), false, false);
+    paragraphStyle(xml, QStringLiteral("PSmallBold"), QStringLiteral("10pt"), true, false);
+    xml.writeStartElement(QStringLiteral("style:style"));
+    xml.writeAttribute(QStringLiteral("style:name"), QStringLiteral("Questions"));
+    xml.writeAttribute(QStringLiteral("style:family"), QStringLiteral("table"));
+    xml.writeEmptyElement(QStringLiteral("style:table-properties"));
+    xml.writeAttribute(QStringLiteral("style:width"), QStringLiteral("467pt"));
+    xml.writeAttribute(QStringLiteral("table:align"), QStringLiteral("left"));
+    xml.writeAttribute(QStringLiteral("table:border-model"), QStringLiteral("collapsing"));
+    xml.writeEndElement();
+    for (int c = 0; c < int(std::size(kQuestionColumns)); ++c)
+        columnStyle(xml, QStringLiteral("Questions.") + QChar(u'A' + c),
+                    QStringLiteral("%1pt").arg(kQuestionColumns[c]));
+    // Narrow columns: the padding of the printout's question table.
+    cellStyle(xml, QStringLiteral("Questions.H"), QStringLiteral("#e6e6e6"), QStringLiteral("3pt"));
+    cellStyle(xml, QStringLiteral("Questions.C"), QStringLiteral("#ffffff"), QStringLiteral("3pt"));
+}
+
+// A picture of the package, as wide as the page's text, on a paragraph of its own.
+void picture(QXmlStreamWriter &xml, const QString &name)
+{
+    xml.writeStartElement(QStringLiteral("text:p"));
+    xml.writeAttribute(QStringLiteral("text:style-name"), QStringLiteral("PSmall"));
+    xml.writeStartElement(QStringLiteral("draw:frame"));
+    xml.writeAttribute(QStringLiteral("draw:name"), name);
+    xml.writeAttribute(QStringLiteral("text:anchor-type"), QStringLiteral("as-char"));
+    xml.writeAttribute(QStringLiteral("svg:width"), QStringLiteral("%1pt").arg(kChartSize.width()));
+    xml.writeAttribute(QStringLiteral("svg:height"), QStringLiteral("%1pt").arg(kChartSize.height()));
+    xml.writeEmptyElement(QStringLiteral("draw:image"));
+    xml.writeAttribute(QStringLiteral("xlink:href"), name);
+    xml.writeAttribute(QStringLiteral("xlink:type"), QStringLiteral("simple"));
+    xml.writeAttribute(QStringLiteral("xlink:show"), QStringLiteral("embed"));
+    xml.writeAttribute(QStringLiteral("xlink:actuate"), QStringLiteral("onLoad"));
+    xml.writeEndElement();
+    xml.writeEndElement();
+}
+
+// The second page: the marks' chart and figures, then each test's chart and question table, the
+// definition of discrimination and what was left out. Its pictures are added to `pictures`.
+void analysisPage(QXmlStreamWriter &xml, const Report &report, QList<ZipPart> &pictures)
+{
+    const TopicAnalysis &analysis = *report.analysis;
+    const AnalysisTexts &texts = report.analysisTexts;
+    paragraph(xml, QStringLiteral("PAnalysis"), texts.title);
+    paragraph(xml, QStringLiteral("PLine"), report.classLine());
+    paragraph(xml, QStringLiteral("PLine"), report.topicLine());
+    paragraph(xml, QStringLiteral("PLine"), report.dateLine());
+    pictures.append({QStringLiteral("Pictures/marks.png"), markChartPng(analysis.marks, texts)});
+    picture(xml, pictures.last().name);
+    for (qsizetype t = 0; t < analysis.tests.size(); ++t) {
+        const TestAnalysis &test = analysis.tests[t];
+        paragraph(xml, QStringLiteral("PHeading"), texts.testLine.arg(test.testFile).arg(test.pupils));
+        pictures.append({QStringLiteral("Pictures/questions%1.png").arg(t + 1), questionChartPng(test, texts)});
+        picture(xml, pictures.last().name);
+        xml.writeStartElement(QStringLiteral("table:table"));
+        xml.writeAttribute(QStringLiteral("table:name"), QStringLiteral("Questions%1").arg(t + 1));
+        xml.writeAttribute(QStringLiteral("table:style-name"), QStringLiteral("Questions"));
+        for (int c = 0; c < int(std::size(kQuestionColumns)); ++c) {
+            xml.writeEmptyElement(QStringLiteral("table:table-column"));
+            xml.writeAttribute(QStringLiteral("table:style-name"), QStringLiteral("Questions.") + QChar(u'A' + c));
+        }
+        const auto row = [&](const QStringList &cells, const QString &cellStyleName, const QString &paragraphStyle) {
+            xml.writeStartElement(QStringLiteral("table:table-row"));
+            for (const QString &text : cells)
+                cell(xml, cellStyleName, paragraphStyle, text);
+            xml.writeEndElement();
+        };
+        row(questionHeader(texts), QStringLiteral("Questions.H"), QStringLiteral("PSmallBold"));
+        for (const QuestionStats &q : test.questions)
+            row(questionRow(q, texts), QStringLiteral("Questions.C"), QStringLiteral("PSmall"));
+        xml.writeEndElement(); // table:table
+    }
+    paragraph(xml, QStringLiteral("PSmall"), texts.definition);
+    for (const QString &note : analysis.notes)
+        paragraph(xml, QStringLiteral("PSmall"), note);
+}
+
+QByteArray content(const Report &report, QList<ZipPart> &pictures)
 {
     QByteArray out;
     QXmlStreamWriter xml(&out);
@@ -166,6 +269,8 @@ QByteArray content(const Report &report)
     cellStyle(xml, QStringLiteral("Pupils.A1"), QStringLiteral("#e6e6e6"));
     cellStyle(xml, QStringLiteral("Pupils.B1"), QStringLiteral("#f2f2f2"));
     cellStyle(xml, QStringLiteral("Pupils.C1"), QStringLiteral("#e6e6e6"));
+    if (report.analysis)
+        analysisStyles(xml);
     xml.writeEndElement();
 
     xml.writeStartElement(QStringLiteral("office:body"));
@@ -200,6 +305,8 @@ QByteArray content(const Report &report)
     xml.writeEndElement(); // table:table
 
     paragraph(xml, QStringLiteral("Standard"), QString(kFooterIndent, u' ') + kReportFooter);
+    if (report.analysis)
+        analysisPage(xml, report, pictures);
     xml.writeEndDocument();
     return out;
 }
@@ -264,7 +371,7 @@ QByteArray meta()
     return out;
 }
 
-QByteArray manifest(const QString &mediaType)
+QByteArray manifest(const QString &mediaType, const QList<ZipPart> &pictures)
 {
     QByteArray out;
     QXmlStreamWriter xml(&out);
@@ -283,6 +390,8 @@ QByteArray manifest(const QString &mediaType)
     entry(QStringLiteral("/"), mediaType);
     for (const char *part : {"content.xml", "styles.xml", "meta.xml"})
         entry(QLatin1StringView(part), QStringLiteral("text/xml"));
+    for (const ZipPart &picture : pictures)
+        entry(picture.name, QStringLiteral("image/png"));
     xml.writeEndDocument();
     return out;
 }
@@ -292,11 +401,15 @@ QByteArray manifest(const QString &mediaType)
 void writeOdt(const Report &report, const QString &path)
 {
     const QString mediaType = QStringLiteral("application/vnd.oasis.opendocument.text");
-    textfile::writeBytes(path, zipArchive({{QStringLiteral("mimetype"), mediaType.toLatin1()},
-                                           {QStringLiteral("content.xml"), content(report)},
-                                           {QStringLiteral("styles.xml"), styles()},
-                                           {QStringLiteral("meta.xml"), meta()},
-                                           {QStringLiteral("META-INF/manifest.xml"), manifest(mediaType)}}));
+    QList<ZipPart> pictures;
+    const QByteArray text = content(report, pictures);
+    textfile::writeBytes(
+        path, zipArchive(QList<ZipPart>{{QStringLiteral("mimetype"), mediaType.toLatin1()},
+                                        {QStringLiteral("content.xml"), text},
+                                        {QStringLiteral("styles.xml"), styles()},
+                                        {QStringLiteral("meta.xml"), meta()},
+                                        {QStringLiteral("META-INF/manifest.xml"), manifest(mediaType, pictures)}} +
+                         pictures));
 }
 
 } // namespace journal

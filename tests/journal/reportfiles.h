@@ -130,14 +130,15 @@ inline OdtDocument readOdt(const QString &path)
     return doc;
 }
 
-// The cells of the first worksheet by row, each row as long as its last cell, and the sheet's range.
+// The cells of a worksheet by row, each row as long as its last cell, and the sheet's range.
 struct Sheet
 {
     QString dimension; // "A1:C32"
     QList<QStringList> rows;
 };
 
-inline Sheet readXlsx(const QString &path)
+// sheetNumber: the worksheet's number in the package, from 1.
+inline Sheet readXlsx(const QString &path, int sheetNumber = 1)
 {
     QStringList shared;
     QXmlStreamReader strings(unzipPart(path, QStringLiteral("xl/sharedStrings.xml")));
@@ -146,7 +147,7 @@ inline Sheet readXlsx(const QString &path)
             shared << strings.readElementText();
 
     Sheet sheet;
-    QXmlStreamReader xml(unzipPart(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QXmlStreamReader xml(unzipPart(path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheetNumber)));
     QString type;
     int column = 0;
     while (!xml.atEnd()) {
@@ -158,8 +159,12 @@ inline Sheet readXlsx(const QString &path)
         } else if (xml.name() == u"c") {
             const QString ref = xml.attributes().value(QStringLiteral("r")).toString();
             type = xml.attributes().value(QStringLiteral("t")).toString();
-            column = ref.front().unicode() - u'A';
-            const int row = ref.mid(1).toInt() - 1;
+            qsizetype letters = 0;
+            column = 0;
+            while (letters < ref.size() && ref[letters].isUpper())
+                column = column * 26 + (ref[letters++].unicode() - u'A' + 1);
+            --column;
+            const int row = ref.mid(letters).toInt() - 1;
             while (sheet.rows.size() <= row)
                 sheet.rows.append(QStringList());
         } else if (xml.name() == u"v") {
