@@ -26,6 +26,17 @@
 namespace journal {
 namespace {
 
+// A table cell's thin black border and its padding at the sides, in points. With collapsed borders
+// each cell draws its own.
+void setCellFrame(QTextTableCellFormat &format, qreal point, qreal padding)
+{
+    format.setBorder(0.5 * point);
+    format.setBorderBrush(Qt::black);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setLeftPadding(padding * point);
+    format.setRightPadding(padding * point);
+}
+
 const QString kFont = QStringLiteral("Times New Roman");
 
 QTextCharFormat sized(qreal points, bool bold = false)
@@ -184,11 +195,7 @@ QList<Section> insertAnalysis(QTextDocument &document, QTextCursor &cursor, cons
                 QTextTableCellFormat format = table->cellAt(row, column).format().toTableCellFormat();
                 if (row == 0)
                     format.setBackground(QColor(0xe6, 0xe6, 0xe6));
-                format.setBorder(0.5 * point);
-                format.setBorderBrush(Qt::black);
-                format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-                format.setLeftPadding(3 * point);
-                format.setRightPadding(3 * point);
+                setCellFrame(format, point, 3);
                 table->cellAt(row, column).setFormat(format);
             }
         cursor = table->lastCursorPosition();
@@ -279,12 +286,7 @@ void printReport(const Report &report, QPrinter &printer)
         for (int column = 0; column < 3; ++column) {
             QTextTableCellFormat format = table->cellAt(row, column).format().toTableCellFormat();
             format.setBackground(shades[column]);
-            // With collapsed borders each cell draws its own.
-            format.setBorder(0.5 * point);
-            format.setBorderBrush(Qt::black);
-            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-            format.setLeftPadding(5.4 * point);
-            format.setRightPadding(5.4 * point);
+            setCellFrame(format, point, 5.4);
             table->cellAt(row, column).setFormat(format);
         }
     cursor = table->lastCursorPosition();
