@@ -170,6 +170,7 @@ QWidget *TfrmReg::buildEntries()
     auto *msgLayout = new QVBoxLayout(msgB);
     auto *msgTop = new QHBoxLayout;
     msgText = new QLabel(QStringLiteral("Connecting ..."), msgB);
+    msgText->setTextFormat(Qt::PlainText); // messages may carry what the server sent
     msgText->setAlignment(Qt::AlignCenter);
     msgText->setWordWrap(true);
     auto *btnCloseMsg = ui::named(new ui::SpeedButton(msgB), QStringLiteral("btnCloseMsg"));

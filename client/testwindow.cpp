@@ -94,6 +94,8 @@ TfrmTest::~TfrmTest() = default;
 void TfrmTest::build()
 {
     lblCap = ui::named(new ui::Label(this), u"lblCap"_s);
+    // The test's name comes from the server: as rich text it could name files to be read as pictures.
+    lblCap->setTextFormat(Qt::PlainText);
     QFont capFont(u"Courier New"_s);
     capFont.setPixelSize(16);
     capFont.setBold(true);

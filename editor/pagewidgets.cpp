@@ -4,7 +4,7 @@
 
 #include "shared/ui/controls.h"
 #include "shared/ui/drawplayer.h"
-#include "shared/ui/pagebrowser.h"
+#include "shared/ui/pageresource.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -36,8 +36,7 @@ RichEdit::RichEdit(const QString &testsFolder, QWidget *parent)
 QVariant RichEdit::loadResource(int type, const QUrl &name)
 {
     // The folder is made while the editor runs; it is looked up at each use.
-    return ui::loadPageResource(type, name, m_base, QFileInfo(m_folder).canonicalFilePath(),
-                                ui::PageBrowser::kMaxResourceBytes);
+    return ui::loadPageResource(type, name, m_base, m_folder);
 }
 
 ColourPalette::ColourPalette(QWidget *parent) : QFrame(parent, Qt::Popup)

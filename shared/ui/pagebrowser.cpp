@@ -1,17 +1,13 @@
 #include "pagebrowser.h"
 
-#include "shared/cp1251.h"
-
 #include <QAbstractTextDocumentLayout>
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextTable>
 
 #include <optional>
-
-#include <sys/stat.h>
 
 namespace ui {
 
@@ -49,8 +45,9 @@ PageBrowser::PageBrowser(QWidget *parent) : QTextBrowser(parent)
 
 void PageBrowser::showPage(const QString &path)
 {
-    m_folder = QFileInfo(path).canonicalPath();
-    const QUrl url = QUrl::fromLocalFile(path);
+    const QString page = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    m_folder = QFileInfo(page).path();
+    const QUrl url = QUrl::fromLocalFile(page);
     m_base = url;
     m_topMargin = -1;
     if (source() == url)
@@ -62,34 +59,12 @@ void PageBrowser::showPage(const QString &path)
 
 void PageBrowser::showHtml(const QString &html, const QString &folder)
 {
-    m_folder = QFileInfo(folder).canonicalFilePath();
-    m_base = QUrl::fromLocalFile(QFileInfo(folder).absoluteFilePath() + u'/');
+    m_folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    m_base = QUrl::fromLocalFile(m_folder + u'/');
     m_topMargin = -1;
     document()->setBaseUrl(m_base);
     setHtml(html);
     placeOnPage();
-}
-
-QVariant loadPageResource(int type, const QUrl &name, const QUrl &base, const QString &folder, qint64 maxBytes)
-{
-    // A null answer would make the document read the file itself: a refused resource is an empty one.
-    const QVariant refused = QVariant::fromValue(QByteArray());
-    const QUrl url = name.isRelative() ? base.resolved(name) : name;
-    if (!url.isLocalFile() || folder.isEmpty())
-        return refused;
-    const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
-    if (!path.startsWith(folder + u'/'))
-        return refused;
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxBytes)
-        return refused;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refused;
-    const QByteArray bytes = file.read(maxBytes);
-    if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource)
-        return cp1251::decode(bytes);
-    return bytes;
 }
 
 QVariant PageBrowser::loadResource(int type, const QUrl &name)

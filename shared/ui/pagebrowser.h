@@ -3,22 +3,17 @@
 // window's whole height (the editor's position on the page) is placed as a web browser places it.
 #pragma once
 
+#include "pageresource.h"
+
 #include <QTextBrowser>
 
 namespace ui {
-
-// A resource a page names, under the rules of the page view: a regular file inside `folder` (canonical)
-// of at most maxBytes, pages and styles as CP1251 text, pictures as bytes. Anything else is answered
-// with empty bytes, never with nothing (the document would then read the file itself). Relative
-// names resolve against base.
-QVariant loadPageResource(int type, const QUrl &name, const QUrl &base, const QString &folder, qint64 maxBytes);
 
 class PageBrowser : public QTextBrowser
 {
     Q_OBJECT
 public:
-    // Largest file a page may bring in; a picture of a test is far smaller.
-    static constexpr qint64 kMaxResourceBytes = 64 * 1024 * 1024;
+    static constexpr qint64 kMaxResourceBytes = kMaxPageResourceBytes;
 
     explicit PageBrowser(QWidget *parent = nullptr);
     // Shows the page file, read afresh even when it has the name of the page shown before. Its
@@ -26,9 +21,10 @@ public:
     void showPage(const QString &path);
     // Shows HTML text whose links resolve from the folder, under the same rules as a page file.
     void showHtml(const QString &html, const QString &folder);
-    // Regular files inside that folder, at most kMaxResourceBytes: pages and styles as CP1251 text,
-    // pictures as bytes. Nothing else: no device, no file outside the folder (nor one a link inside
-    // points out of it), nothing from the network.
+    // Through loadPageResource from that folder: regular files inside it of at most kMaxResourceBytes,
+    // pages and styles as CP1251 text, pictures as images (the stand-in for a refused or broken one).
+    // Nothing else: no device, no pipe, no file outside the folder (nor one a link inside points out
+    // of it), nothing from the network.
     QVariant loadResource(int type, const QUrl &name) override;
 
 protected:
@@ -39,7 +35,7 @@ private:
     // rich-text layout has no table of the window's height.
     void placeOnPage();
 
-    QString m_folder;       // canonical
+    QString m_folder;       // absolute
     QUrl m_base;            // what relative links resolve against
     qreal m_topMargin = -1; // the page's own top margin, while it is moved down
 };

@@ -15,6 +15,7 @@
 #include "shared/ui/llang.h"
 
 #include "../support/bytes.h"
+#include "../support/openwatch.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -148,6 +149,7 @@ private slots:
     void layoutOnResize_data();
     void layoutOnResize();
     void questionPage();
+    void hostileQuestionPageShowsAtOnce();
     void missingQuestionShowsNothingToAnswer();
     void colours();
     void hints_data();
@@ -408,6 +410,68 @@ void TstTestWindow::questionPage()
     const QImage image =
         picture.userType() == QMetaType::QByteArray ? QImage::fromData(picture.toByteArray()) : picture.value<QImage>();
     QVERIFY2(image.size() == QSize(7, 5), picture.typeName());
+}
+
+// A page from a hostile server names devices, pipes and files elsewhere: the window shows at once,
+// with stand-ins for them, and opens none of them.
+void TstTestWindow::hostileQuestionPageShowsAtOnce()
+{
+    ClientFolder folder;
+    QTemporaryDir elsewhere;
+    QImage secret(40, 30, QImage::Format_RGB32);
+    secret.fill(Qt::blue);
+    QVERIFY(secret.save(elsewhere.filePath(u"secret.png"_s)));
+    const openwatch::NoticedPipe outsidePipe(elsewhere.filePath(u"pipe.png"_s));
+    const openwatch::TrapPipe insidePipe(QDir(folder.path()).filePath(u"Tests/quiz.files/pipe.png"_s),
+                                         std::chrono::seconds(20));
+    {
+        QFile sparse(QDir(folder.path()).filePath(u"Tests/quiz.files/big.png"_s));
+        QVERIFY(sparse.open(QIODevice::WriteOnly));
+        QVERIFY(sparse.resize(2LL * 1024 * 1024 * 1024 + 1));
+    }
+    QVERIFY(
+        QFile::link(elsewhere.filePath(u"secret.png"_s), QDir(folder.path()).filePath(u"Tests/quiz.files/out.png"_s)));
+    const QStringList hostile{u"/dev/zero"_s,
+                              elsewhere.filePath(u"secret.png"_s),
+                              u"../../"_s + QFileInfo(elsewhere.path()).fileName() + u"/secret.png"_s,
+                              u"quiz.files/out.png"_s,
+                              u"quiz.files/pipe.png"_s,
+                              elsewhere.filePath(u"pipe.png"_s),
+                              u"quiz.files/big.png"_s};
+    TTest test;
+    QStringList page{u"<html><body><p>Что на картинке?</p><img src=\"quiz.files/dot.png\">"_s};
+    for (const QString &link : hostile)
+        page << u"<img src=\"%1\">"_s.arg(link);
+    page << u"</body></html>"_s;
+    test.WriteQuestionText(1, page);
+    test.WriteKey(TTest::QuestionSection(1), u"TypAnsw"_s, u"3"_s);
+    test.WriteKey(TTest::QuestionSection(1), u"AStr"_s, u"МИР"_s);
+    test.WriteIntKey(kConf, u"cntV"_s, 1);
+
+    const openwatch::Recording recording;
+    TfrmTest window(folder.path());
+    // The test's name, shown in the caption, is the server's too.
+    const QString name = u"<img src=\"%1\">Проверочная"_s.arg(elsewhere.filePath(u"pipe.png"_s));
+    window.start(test, wire::TestHeader{{20, 40, 60, 80, 100}, false, name, 0}, u"Иван"_s, u"Петров"_s);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.grab();
+    QCOMPARE(child<QLabel>(window, "lblCap")->text(), name);
+    auto *txtVpr = child<QTextBrowser>(window, "txtVpr");
+    txtVpr->grab();
+    QVERIFY2(txtVpr->toPlainText().startsWith(u"Что на картинке?"_s), qPrintable(txtVpr->toPlainText()));
+    QCOMPARE(txtVpr->document()
+                 ->resource(QTextDocument::ImageResource, QUrl(u"quiz.files/dot.png"_s))
+                 .value<QImage>()
+                 .size(),
+             QSize(7, 5));
+    for (const QString &link : hostile)
+        QVERIFY2(txtVpr->document()->resource(QTextDocument::ImageResource, QUrl(link)).value<QImage>() ==
+                     ui::missingPicture(),
+                 qPrintable(link));
+    const QStringList reached = recording.within({elsewhere.path(), u"/dev/zero"_s});
+    QVERIFY2(reached.isEmpty(), qPrintable(reached.join(u", "_s)));
+    QVERIFY(!outsidePipe.opened());
+    QVERIFY(!insidePipe.rescued());
 }
 
 void TstTestWindow::missingQuestionShowsNothingToAnswer()

@@ -221,19 +221,22 @@ void TstTextPane::externalTextIsOnlyShown()
 void TstTextPane::richTextShowsOnlyPicturesOfTheTests()
 {
     QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("Tests/temp.files"))));
-    textfile::writeBytes(m_dir->filePath(QStringLiteral("Tests/temp.files/f1.gif")), "GIF89a");
-    textfile::writeBytes(m_dir->filePath(QStringLiteral("outside.gif")), "secret");
+    QImage f1(3, 2, QImage::Format_RGB32);
+    f1.fill(Qt::green);
+    QVERIFY(f1.save(m_dir->filePath(QStringLiteral("Tests/temp.files/f1.png"))));
+    QVERIFY(f1.save(m_dir->filePath(QStringLiteral("outside.png"))));
     m_pane->setHtmlLines(
         {QStringLiteral("<HTML>"), QStringLiteral("<BODY>"),
-         QStringLiteral("<IMG SRC=\"/dev/zero\"><IMG SRC=\"../outside.gif\"><IMG SRC=\"temp.files/f1.gif\">x")});
+         QStringLiteral("<IMG SRC=\"/dev/zero\"><IMG SRC=\"../outside.png\"><IMG SRC=\"temp.files/f1.png\">x")});
     m_pane->btnEdit->click(); // returns: nothing endless is read
     QCOMPARE(m_pane->txtEdit->toPlainText().right(1), QStringLiteral("x"));
     const auto load = [&](const char *name) {
-        return m_pane->txtEdit->loadResource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(name)));
+        return m_pane->txtEdit->loadResource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(name)))
+            .value<QImage>();
     };
-    QCOMPARE(load("temp.files/f1.gif"), QVariant(QByteArray("GIF89a")));
-    QCOMPARE(load("../outside.gif"), QVariant(QByteArray()));
-    QCOMPARE(load("/dev/zero"), QVariant(QByteArray()));
+    QCOMPARE(load("temp.files/f1.png").size(), QSize(3, 2));
+    QCOMPARE(load("../outside.png"), ui::missingPicture());
+    QCOMPARE(load("/dev/zero"), ui::missingPicture());
 }
 
 void TstTextPane::toolsFollowTheSelection()
