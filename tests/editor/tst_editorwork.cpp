@@ -13,10 +13,12 @@
 #include "shared/markscale.h"
 #include "shared/testfile.h"
 #include "shared/textfile.h"
+#include "shared/ui/controls.h"
 #include "shared/ui/dialogs.h"
 
 #include <QClipboard>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -157,7 +159,7 @@ void TstEditorWork::replacingTheTestAsksFirst()
 
     auto form = open();
     QVERIFY(form);
-    QTest::keyClicks(form->answers()->txtAddO, QStringLiteral("моя работа"));
+    QTest::keyClicks(form->answers()->txtAddO, QStringLiteral("my work"));
     form->answers()->btnAddO->click();
     QVERIFY(form->unsaved());
     QVERIFY(form->isWindowModified());
@@ -233,12 +235,12 @@ void TstEditorWork::yesSavesANamedTestBeforeItGoes()
     QVERIFY(form);
     form->openRecent(QStringLiteral("Математика&&Дроби(1)"));
     QCOMPARE(form->currentTestFile(), file);
-    QTest::keyClicks(form->answers()->txtAddO, QStringLiteral("треть"));
+    QTest::keyClicks(form->answers()->txtAddO, QStringLiteral("third"));
     form->answers()->btnAddO->click();
     ui::scripted::answerNext(ui::Answer::Yes);
     form->mnuCr->trigger();
     QCOMPARE(testfile::load(file).ReadKey(TTest::QuestionSection(1), QStringLiteral("Otv2")),
-             QStringLiteral("2. треть"));
+             QStringLiteral("2. third"));
     QVERIFY(form->currentTestFile().isEmpty());
     QCOMPARE(form->answers()->lstOtv->count(), 0);
 }
@@ -249,7 +251,7 @@ void TstEditorWork::titleAndStatusLineFollowTheTest()
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QStringLiteral("Новый тест[*] - Редактор тестов"));
     QVERIFY(!form->isWindowModified());
-    QTest::keyClicks(form->text()->txtEdit, QStringLiteral("Сколько будет 2+2?"));
+    QTest::keyClicks(form->text()->txtEdit, QStringLiteral("What is 2+2?"));
     QVERIFY(form->isWindowModified());
 
     QVERIFY(saveAs(*form, QStringLiteral("Сложение")));
@@ -259,11 +261,11 @@ void TstEditorWork::titleAndStatusLineFollowTheTest()
     QVERIFY(!form->isWindowModified());
     QCOMPARE(form->statusBar()->currentMessage(), QStringLiteral("Тест сохранён: ") + QDir::toNativeSeparators(file));
 
-    QTest::keyClicks(form->text()->txtEdit, QStringLiteral(" Ответ:"));
+    QTest::keyClicks(form->text()->txtEdit, QStringLiteral(" Answer:"));
     QVERIFY(form->isWindowModified());
     form->mnuSave->trigger();
     QVERIFY(!form->isWindowModified());
-    QVERIFY(testfile::load(file).Lines.join(u'\n').contains(QStringLiteral("Ответ:")));
+    QVERIFY(testfile::load(file).Lines.join(u'\n').contains(QStringLiteral("Answer:")));
     QCOMPARE(form->statusBar()->currentMessage(), QStringLiteral("Тест сохранён: ") + QDir::toNativeSeparators(file));
 
     const QString copy = m_root->dir->filePath(QStringLiteral("copy.tst"));
@@ -284,8 +286,8 @@ void TstEditorWork::newTestOpensForWriting()
     QCOMPARE(form->text()->mode(), TextPane::Mode::Edit);
     QVERIFY(form->text()->txtEdit->isVisible());
     QTRY_VERIFY(form->text()->txtEdit->hasFocus());
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Вопрос"));
-    QCOMPARE(form->text()->txtEdit->toPlainText(), QStringLiteral("Вопрос"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Question"));
+    QCOMPARE(form->text()->txtEdit->toPlainText(), QStringLiteral("Question"));
 }
 
 void TstEditorWork::picturesGoIntoTheTest_data()
@@ -306,7 +308,7 @@ void TstEditorWork::picturesGoIntoTheTest()
     auto form = open();
     QVERIFY(form);
     TextPane *text = form->text();
-    QTest::keyClicks(text->txtEdit, QStringLiteral("Что на рисунке?"));
+    QTest::keyClicks(text->txtEdit, QStringLiteral("What is drawn?"));
     if (way == u"button" || way == u"menu") {
         ui::scripted::fileNext(picture(QStringLiteral("круг.png"), Qt::red));
         if (way == u"button")
@@ -356,26 +358,26 @@ void TstEditorWork::undoAndRedoCoverTextAndPictures()
     QVERIFY(form);
     TextPane *text = form->text();
     QTextEdit *edit = text->txtEdit;
-    QTest::keyClicks(edit, QStringLiteral("Рисунок:"));
+    QTest::keyClicks(edit, QStringLiteral("Picture:"));
     ui::scripted::fileNext(picture(QStringLiteral("p.png"), Qt::red));
     form->mnuPic->trigger();
     QVERIFY(storedText(*form).contains(QStringLiteral("temp.files/p.png")));
 
     QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(!storedText(*form).contains(QStringLiteral("p.png")));
-    QCOMPARE(edit->toPlainText(), QStringLiteral("Рисунок:"));
+    QCOMPARE(edit->toPlainText(), QStringLiteral("Picture:"));
     QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
     QVERIFY(storedText(*form).contains(QStringLiteral("temp.files/p.png")));
     form->mnuUndo->trigger();
     form->mnuUndo->trigger();
-    QVERIFY(!edit->toPlainText().contains(QStringLiteral("Рисунок")));
+    QVERIFY(!edit->toPlainText().contains(QStringLiteral("Picture")));
     form->mnuRedo->trigger();
-    QVERIFY(edit->toPlainText().contains(QStringLiteral("Рисунок")));
+    QVERIFY(edit->toPlainText().contains(QStringLiteral("Picture")));
 
     // Another question and back: its text is where undo starts, never an empty page.
     form->btnAddV->click();
     form->SwitchQuestion(0);
-    QVERIFY(edit->toPlainText().contains(QStringLiteral("Рисунок")));
+    QVERIFY(edit->toPlainText().contains(QStringLiteral("Picture")));
     QVERIFY(!edit->document()->isUndoAvailable());
 }
 

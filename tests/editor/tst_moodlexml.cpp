@@ -174,10 +174,10 @@ void TstMoodleXml::oldPictureFieldComesOverOrIsListed()
     QVERIFY(!numbered(bank, 3)->html.contains(QStringLiteral("<img")));
     const QStringList notes = bank.notes.lines();
     QCOMPARE(notes.filter(QStringLiteral("Не найдены рисунки")),
-             QStringList{QStringLiteral("Не найдены рисунки: №2 «Карта» «map.gif»")});
-    QCOMPARE(notes.filter(QStringLiteral("Не удалось прочитать рисунки")),
-             QStringList{QStringLiteral(
-                 "Не удалось прочитать рисунки (повреждены или больше 16 МБ): №3 «Испорченный» «broken.png»")});
+             QStringList{QStringLiteral("Не найдены рисунки: №2 «map.gif»")});
+    QCOMPARE(
+        notes.filter(QStringLiteral("Не удалось прочитать рисунки")),
+        QStringList{QStringLiteral("Не удалось прочитать рисунки (повреждены или больше 16 МБ): №3 «broken.png»")});
 
     QTemporaryDir dir;
     const QString folderName = QStringLiteral("Флаги(1).files");

@@ -303,7 +303,7 @@ void TstTestProperties::onlyOkWritesTheMovedTrackBar()
     closeBy(*m_dialog, way);
 
     QVERIFY(!m_dialog->isVisible());
-    QCOMPARE(test.Lines, dynamicTest(QStringLiteral(written ? "7" : "5")).Lines);
+    QCOMPARE(test.Lines, dynamicTest(written ? QStringLiteral("7") : QStringLiteral("5")).Lines);
     QCOMPARE(changed.count(), written ? 1 : 0);
     // The next showing starts from the test, not from what was given up.
     m_dialog->showFor(&test, 7);
