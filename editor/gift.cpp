@@ -64,6 +64,20 @@ QString escape(const QString &s)
     return out;
 }
 
+const QRegularExpression &formatTag()
+{
+    static const QRegularExpression tag(QStringLiteral("^\\s*\\[(html|moodle|plain|markdown)\\]"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return tag;
+}
+
+// A text that starts with a format tag gets a tag of its own in front, so a reader takes the first
+// one as the format and shows the text as it was.
+QString guardedTag(const QString &text)
+{
+    return formatTag().match(text).hasMatch() ? QStringLiteral("[html]") + text : text;
+}
+
 struct Item
 {
     QChar mark; // '=' or '~'
@@ -141,10 +155,25 @@ private:
         return false;
     }
 
-    QString shown(const QString &escaped) const
+    // The format tag in front of an answer or a matching item goes; without one the item has the
+    // question text's format.
+    QString takeFormat(QString &escaped)
     {
+        const QRegularExpressionMatch m = formatTag().match(escaped);
+        if (!m.hasMatch())
+            return m_html ? QStringLiteral("html") : QStringLiteral("moodle");
+        escaped = escaped.mid(m.capturedEnd());
+        const QString format = m.captured(1).toLower();
+        if (format == u"markdown")
+            m_bank.notes.add(Loss::Markdown, m_q.number);
+        return format;
+    }
+
+    QString shown(QString escaped)
+    {
+        const bool html = takeFormat(escaped) == u"html";
         const QString text = unescape(escaped).trimmed();
-        return m_html ? plainText(text) : text;
+        return html ? plainText(text) : text;
     }
 
     // Cuts the feedback after an unescaped "#" from an answer, noting it when it says anything.
@@ -260,7 +289,9 @@ private:
         m_q.kind = 3;
         bool found = false;
         for (const Item &item : items) {
-            const QString text = unescape(item.text).trimmed();
+            QString escaped = item.text;
+            takeFormat(escaped);
+            const QString text = unescape(escaped).trimmed();
             if (!found && (!item.weight || std::abs(*item.weight - 100.0) < 1e-6)) {
                 m_q.expected = text;
                 found = true;
@@ -365,12 +396,12 @@ QByteArray writeGift(QuestionBank &bank, int *written)
                                      : correct   ? QStringLiteral("~%") + share + u'%'
                                      : right > 1 ? QStringLiteral("~%-") + share + u'%'
                                                  : QStringLiteral("~");
-                out += u'\t' + mark + escape(q.choices[c].toHtmlEscaped()) + u'\n';
+                out += u'\t' + mark + escape(guardedTag(q.choices[c].toHtmlEscaped())) + u'\n';
             }
         } else if (q.kind == 2) {
             for (qsizetype i = 0; i < q.left.size(); ++i)
-                out += QStringLiteral("\t=") + escape(q.left[i].toHtmlEscaped()) + QStringLiteral(" -> ") +
-                       escape(q.right.value(i).toHtmlEscaped()) + u'\n';
+                out += QStringLiteral("\t=") + escape(guardedTag(q.left[i].toHtmlEscaped())) + QStringLiteral(" -> ") +
+                       escape(guardedTag(q.right.value(i).toHtmlEscaped())) + u'\n';
         } else {
             if (q.caseMatters)
                 bank.notes.add(Loss::CaseLost, q.number);
@@ -381,7 +412,7 @@ QByteArray writeGift(QuestionBank &bank, int *written)
             } else {
                 expected.replace(u'*', QStringLiteral("\\*"));
             }
-            out += QStringLiteral("\t=") + escape(expected) + u'\n';
+            out += QStringLiteral("\t=") + escape(guardedTag(expected)) + u'\n';
         }
         out += QStringLiteral("}\n\n");
     }

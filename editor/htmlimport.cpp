@@ -194,25 +194,10 @@ private:
         if (source.canonicalPath() == m_canonicalFolder)
             return m_stored[key] = source.fileName();
 
-        const QString name = source.fileName();
-        QString target = name;
-        qint32 counter = m_counter;
-        // A name outside the code page could not be written in the test file or sent to a pupil.
-        if (taken(m_folder.filePath(target)) || cp1251::firstUnencodable(name) >= 0) {
-            const qsizetype dot = name.indexOf(u'.');
-            QString tail = dot < 0 ? QString() : name.mid(dot);
-            if (cp1251::firstUnencodable(tail) >= 0)
-                tail.clear();
-            do {
-                if (counter == std::numeric_limits<qint32>::max())
-                    return {};
-                target = u'f' + QString::number(counter++) + tail;
-            } while (taken(m_folder.filePath(target)));
-        }
-        if (!QFile::copy(source.filePath(), m_folder.filePath(target)))
+        const QString name = copyIntoResourceFolder(source.filePath(), source.fileName(), m_folder.path(), m_counter);
+        if (name.isEmpty())
             return {};
-        m_counter = counter;
-        return m_stored[key] = target;
+        return m_stored[key] = name;
     }
 
     QDir m_pageFolder;
@@ -225,6 +210,29 @@ private:
 };
 
 } // namespace
+
+QString copyIntoResourceFolder(const QString &source, const QString &wanted, const QString &folderPath, qint32 &counter)
+{
+    const QDir folder(folderPath);
+    QString target = wanted;
+    qint32 next = counter;
+    // A name outside the code page could not be written in the test file or sent to a pupil.
+    if (taken(folder.filePath(target)) || cp1251::firstUnencodable(wanted) >= 0) {
+        const qsizetype dot = wanted.indexOf(u'.');
+        QString tail = dot < 0 ? QString() : wanted.mid(dot);
+        if (cp1251::firstUnencodable(tail) >= 0)
+            tail.clear();
+        do {
+            if (next == std::numeric_limits<qint32>::max())
+                return {};
+            target = u'f' + QString::number(next++) + tail;
+        } while (taken(folder.filePath(target)));
+    }
+    if (!QFile::copy(source, folder.filePath(target)))
+        return {};
+    counter = next;
+    return target;
+}
 
 HtmlImport importHtml(const QString &pagePath, const QString &testsFolder, const QString &resourceFolderName,
                       qint32 counter, const ProgressSink &progress)

@@ -20,6 +20,11 @@ QString toCodePage(const QString &line);
 // Percent escapes decoded as the bytes of a UTF-8 name, or of a CP1251 one when they are no UTF-8.
 QString percentDecoded(const QString &text);
 
+// Copies the file at source into the resource folder under `wanted` (a bare name) when that name is
+// free there and in the code page, else under "f" + counter + the wanted name from its first "." on.
+// Returns the name it got, empty when it could not be copied; counter moves past the numbers used.
+QString copyIntoResourceFolder(const QString &source, const QString &wanted, const QString &folder, qint32 &counter);
+
 struct HtmlImport
 {
     QStringList lines;   // the page, links re-pointed, ready to be stored as the question text

@@ -141,10 +141,18 @@ QString checkTestName(const QString &name, const QString &variant)
                                   "цифр и знаков: \"%1\"")
                 .arg(part);
         // Each of these would make a file name that the programs take apart differently.
-        for (const QString &bad : {QStringLiteral("/"), QStringLiteral("\\"), QStringLiteral("("), QStringLiteral(")"),
-                                   QStringLiteral("&&"), QStringLiteral("."), QStringLiteral(":")})
+        for (const QString &bad : {QStringLiteral("/"), QStringLiteral("\\"), QStringLiteral("&&"), QStringLiteral("."),
+                                   QStringLiteral(":")})
             if (part.contains(bad))
                 return QStringLiteral("Название и вариант теста не могут содержать \"%1\": \"%2\"").arg(bad, part);
+        // The variant is the last group in parentheses of the file name, and the journal files results
+        // under the name up to its first "(": a note in parentheses belongs to a category.
+        for (const QString &bad : {QStringLiteral("("), QStringLiteral(")")})
+            if (part.contains(bad))
+                return QStringLiteral("Название и вариант теста не могут содержать \"%1\": скобки в имени файла "
+                                      "отделяют вариант, а журнал записывает тему до первой скобки. Уточнение в "
+                                      "скобках можно дать названию директории: \"%2\"")
+                    .arg(bad, part);
     }
     return {};
 }

@@ -94,11 +94,9 @@ TfrmSLT::TfrmSLT(const QString &indexPath, const QString &testsFolder, QWidget *
     connect(TV1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         if (!isTest(item))
             return;
-        const QString text = item->text(0);
-        const qsizetype open = text.indexOf(u'(');
-        const qsizetype close = text.indexOf(u')', open + 1);
-        txtNT->setText(open < 0 ? text : text.left(open));
-        txtVar->setText(open < 0 || close < 0 ? QString() : text.mid(open + 1, close - open - 1));
+        const testfile::TestName name = testfile::parseStem(item->text(0));
+        txtNT->setText(name.name);
+        txtVar->setText(name.variant);
     });
     const auto folderIcon = [this](QTreeWidgetItem *item, bool open) {
         if (!isTest(item))

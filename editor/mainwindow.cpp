@@ -7,7 +7,9 @@
 #include "library.h"
 #include "librarydialog.h"
 #include "pagewidgets.h"
+#include "pictures.h"
 #include "plugins.h"
+#include "recenttests.h"
 #include "testproperties.h"
 #include "textpane.h"
 #include "wordprocessor.h"
@@ -37,6 +39,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -88,6 +91,7 @@ TForm1::TForm1(const EditorPaths &paths, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(builtInCaption());
+    m_caption = builtInCaption();
     setMinimumSize(kMinimumSize);
     resize(1000, 640);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -137,13 +141,25 @@ TForm1::TForm1(const EditorPaths &paths, QWidget *parent)
     buildMenus();
     buildToolBar();
     connect(m_text, &TextPane::importRequested, this, &TForm1::tbIQClick);
+    connect(m_text, &TextPane::pictureRequested, this, &TForm1::mnuPicClick);
+    connect(m_text, &TextPane::modified, this, &TForm1::refreshTitle);
+    m_text->setPictureStore([this](const QString &file) {
+        return storePicture(file, m_paths.testsFolder(), m_resourceFolder, m_resourceCounter);
+    });
     connect(m_text, &TextPane::externalEditRequested, this, &TForm1::editInWordProcessor);
     connect(m_text, &TextPane::conversionFailed, this, [this] {
         ui::error(this, LangText(QStringLiteral("error")) + QStringLiteral("№201\r\n") +
                             LangText(QStringLiteral("error201")));
     });
-    connect(m_answers, &AnswerPane::changed, this, [this] { m_core.setUnsaved(true); });
-    connect(m_properties, &TfrmPTest::changed, this, [this] { m_core.setUnsaved(true); });
+    connect(m_answers, &AnswerPane::changed, this, [this] {
+        m_core.setUnsaved(true);
+        refreshTitle();
+    });
+    connect(m_properties, &TfrmPTest::changed, this, [this] {
+        m_core.setUnsaved(true);
+        refreshTitle();
+    });
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
 
     startNewTest();
 }
@@ -192,9 +208,23 @@ void TForm1::buildMenus()
                          QKeySequence(Qt::CTRL | Qt::Key_I));
     mnuExT = ui::menuItem(this, QStringLiteral("mnuExT"), QStringLiteral("Экспортировать тест ..."),
                           QKeySequence(Qt::CTRL | Qt::Key_E));
-    file->addActions({mnuCr, mnuOpen, mnuSave, mnuSaveAs});
+    mnuRecent = ui::menuItem(this, QStringLiteral("mnuRecent"), QStringLiteral("Последние тесты"));
+    recentMenu = new QMenu(this);
+    recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    mnuRecent->setMenu(recentMenu);
+    file->addActions({mnuCr, mnuOpen, mnuRecent, mnuSave, mnuSaveAs});
     file->addSeparator();
     file->addActions({mnuIT, mnuExT});
+
+    QMenu *edit = ui::barMenu(this, QStringLiteral("N3"), QStringLiteral("Правка"));
+    mnuUndo =
+        ui::menuItem(this, QStringLiteral("mnuUndo"), QStringLiteral("Отменить"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuRedo =
+        ui::menuItem(this, QStringLiteral("mnuRedo"), QStringLiteral("Вернуть"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    mnuPic = ui::menuItem(this, QStringLiteral("mnuPic"), QStringLiteral("Вставить рисунок ..."));
+    edit->addActions({mnuUndo, mnuRedo});
+    edit->addSeparator();
+    edit->addAction(mnuPic);
 
     QMenu *test = ui::barMenu(this, QStringLiteral("N2"), QStringLiteral("Тест"));
     mnuViewt = ui::menuItem(this, QStringLiteral("mnuViewt"), QStringLiteral("Посмотреть"));
@@ -217,6 +247,11 @@ void TForm1::buildMenus()
     connect(mnuExT, &QAction::triggered, this, &TForm1::mnuExTClick);
     connect(mnuViewt, &QAction::triggered, this, &TForm1::mnuViewtClick);
     connect(mnuProp, &QAction::triggered, this, &TForm1::mnuPropClick);
+    // The text editors take Ctrl+Z themselves while they have the focus; the menu serves the rest.
+    connect(mnuUndo, &QAction::triggered, this, [this] { m_text->undo(); });
+    connect(mnuRedo, &QAction::triggered, this, [this] { m_text->redo(); });
+    connect(mnuPic, &QAction::triggered, this, &TForm1::mnuPicClick);
+    fillRecentMenu();
     connect(mnuHelp, &QAction::triggered, this, [this] { ui::showHelp(m_paths.root, 2); });
     connect(mnuAbout, &QAction::triggered, this,
             [] { orlam::VAbout(QStringLiteral("edit# - ") + LangText(QStringLiteral("editor"))); });
@@ -229,7 +264,13 @@ void TForm1::discoverPlugins()
     for (const Plugin &plugin : plugins) {
         // Plug-in commands carry the plug-in's own caption: a plain action, not re-captioned.
         QAction *item = mnuPlug->addAction(plugin.caption);
-        connect(item, &QAction::triggered, this, [this, path = plugin.path] { runPlugin(path, m_testFile); });
+        connect(item, &QAction::triggered, this, [this, path = plugin.path] {
+            // A plug-in may change the test: what the editor holds is no longer what was saved.
+            if (runPlugin(path, m_testFile) == u"TEST") {
+                m_core.setUnsaved(true);
+                refreshTitle();
+            }
+        });
     }
     mnuPlug->menuAction()->setEnabled(!plugins.isEmpty());
 }
@@ -260,6 +301,7 @@ void TForm1::buildToolBar()
     tbIQ = tool(QStringLiteral("tbIQ"), nullptr, m_text->btnIQ->icon());
     tbIQ->setToolTip(QStringLiteral("Импорт вопроса"));
     connect(tbIQ, &QToolButton::clicked, this, &TForm1::tbIQClick);
+    tbPic = tool(QStringLiteral("tbPic"), mnuPic, m_text->btnPic->icon());
     btnEditWord = tool(QStringLiteral("btnEditWord"), nullptr, standard(this, QStyle::SP_FileDialogDetailedView));
     btnEditWord->setToolTip(QStringLiteral("Создать вопрос с помощью MS Word"));
     connect(btnEditWord, &QToolButton::clicked, this, &TForm1::btnEditWordClick);
@@ -271,7 +313,9 @@ void TForm1::buildToolBar()
 void TForm1::LLang()
 {
     ui::Recaptioner r;
+    setWindowTitle(m_caption);
     r.windowCaption(this);
+    m_caption = windowTitle();
     r.owned(this, ui::Kind::MenuItem, ui::Part::Caption, ui::KeyForm::Name);
     r.owned(this, ui::Kind::ToolButton, ui::Part::Hint, ui::KeyForm::MenuOfTool);
     r.owned(this, ui::Kind::SpeedButton, ui::Part::Caption, ui::KeyForm::Name);
@@ -284,6 +328,7 @@ void TForm1::LLang()
     for (QObject *control : std::initializer_list<QObject *>{m_answers->chkReg, m_answers->rbAll, m_answers->rbKChr})
         r.caption(control, QStringLiteral("Form1") + control->objectName());
     m_text->LLang(r);
+    refreshTitle();
 }
 
 void TForm1::showEvent(QShowEvent *event)
@@ -307,6 +352,8 @@ void TForm1::FormShow()
     m_text->setPosition(4);
     m_text->fillFormatBoxes();
     setUnsaved(false);
+    if (m_text->mode() == TextPane::Mode::Edit)
+        m_text->txtEdit->setFocus();
 }
 
 void TForm1::startNewTest()
@@ -338,6 +385,98 @@ void TForm1::setUnsaved(bool unsaved)
 {
     m_core.setUnsaved(unsaved);
     m_text->setUnsaved(unsaved);
+    refreshTitle();
+}
+
+void TForm1::refreshTitle()
+{
+    const QString name = m_testFile.isEmpty() ? LangText(QStringLiteral("msgNewTest"), QStringLiteral("Новый тест"))
+                                              : testfile::stemOfFileName(QFileInfo(m_testFile).fileName());
+    setWindowTitle(name + QStringLiteral("[*] - ") + m_caption);
+    setWindowModified(unsaved());
+}
+
+void TForm1::closeProperties()
+{
+    if (m_properties->isVisible())
+        m_properties->accept();
+}
+
+bool TForm1::mayDiscard()
+{
+    closeProperties();
+    if (!unsaved())
+        return true;
+    switch (ui::askYesNoCancel(this, exitCaption(), noSaveText())) {
+    case ui::Answer::Yes:
+        // A test never saved gets its name in the library dialog; the teacher then starts again.
+        if (m_testFile.isEmpty()) {
+            saveAs();
+            return false;
+        }
+        return save();
+    case ui::Answer::No:
+        return true;
+    case ui::Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void TForm1::confirmWritten(const QString &what, const QString &path)
+{
+    statusBar()->showMessage(what + u' ' + QDir::toNativeSeparators(path));
+}
+
+void TForm1::rememberRecent()
+{
+    if (m_testFile.isEmpty())
+        return;
+    // The list is a convenience: a settings file that cannot be written loses only the list.
+    try {
+        RecentTests(m_paths.settingsFile()).add(testfile::stemOfFileName(QFileInfo(m_testFile).fileName()));
+    } catch (const UserError &) {
+    }
+    fillRecentMenu();
+}
+
+void TForm1::fillRecentMenu()
+{
+    recentMenu->clear();
+    const QStringList stems = RecentTests(m_paths.settingsFile()).stems();
+    for (const QString &stem : stems) {
+        QAction *item = recentMenu->addAction(stem);
+        connect(item, &QAction::triggered, this, [this, stem] { openRecent(stem); });
+    }
+    mnuRecent->setEnabled(!stems.isEmpty());
+}
+
+void TForm1::openRecent(const QString &stem)
+{
+    if (!mayDiscard())
+        return;
+    bool opened = false;
+    ui::guarded(this, [&] {
+        openStem(stem);
+        opened = true;
+    });
+    if (!opened) {
+        // A test deleted or renamed since leaves the list.
+        try {
+            RecentTests(m_paths.settingsFile()).remove(stem);
+        } catch (const UserError &) {
+        }
+        fillRecentMenu();
+        return;
+    }
+    m_text->txtEdit->setFocus();
+}
+
+void TForm1::mnuPicClick()
+{
+    const QString file = ui::openFileName(this, {}, QDir::homePath(), pictureFilter());
+    if (!file.isEmpty())
+        m_text->insertPicture(file);
 }
 
 void TForm1::refreshList()
@@ -413,6 +552,7 @@ void TForm1::SwitchQuestion(int index)
     hideProgress();
     refreshList();
     showQuestion();
+    refreshTitle();
 }
 
 void TForm1::btnAddVClick()
@@ -433,6 +573,7 @@ void TForm1::btnAddVClick()
     showQuestion();
     m_text->txtEdit->clear();
     m_text->setExternal(false);
+    refreshTitle();
 }
 
 void TForm1::btnDelVClick()
@@ -446,6 +587,7 @@ void TForm1::btnDelVClick()
     refreshList();
     m_text->clearTexts();
     showQuestion();
+    refreshTitle();
 }
 
 void TForm1::btnUVClick()
@@ -453,6 +595,7 @@ void TForm1::btnUVClick()
     takeText();
     ui::guarded(this, [&] { m_core.moveQuestionUp(); });
     refreshList();
+    refreshTitle();
 }
 
 void TForm1::btnDVClick()
@@ -460,19 +603,18 @@ void TForm1::btnDVClick()
     takeText();
     ui::guarded(this, [&] { m_core.moveQuestionDown(); });
     refreshList();
+    refreshTitle();
 }
 
 void TForm1::mnuCrClick()
 {
-    // The properties window writes into the test it was opened for, before that test goes.
-    m_properties->close();
-    if (unsaved() && ui::askYesNo(this, exitCaption(), noSaveText())) {
-        saveAs();
+    if (!mayDiscard())
         return;
-    }
     m_text->clearTexts();
     startNewTest();
-    ui::guarded(this, [&] { m_text->btnViewClick(); });
+    // A new test is written at once: the rich text with the cursor in it.
+    ui::guarded(this, [&] { m_text->btnEditClick(); });
+    m_text->txtEdit->setFocus();
 }
 
 void TForm1::saveAs()
@@ -504,6 +646,9 @@ QStringList TForm1::saveAsStem(const QString &stem)
     refreshList();
     showQuestion();
     m_text->setUnsaved(false);
+    refreshTitle();
+    rememberRecent();
+    confirmWritten(LangText(QStringLiteral("msgSavedTo"), QStringLiteral("Тест сохранён:")), m_testFile);
     return problems;
 }
 
@@ -524,6 +669,7 @@ bool TForm1::save()
         return false;
     showQuestion();
     setUnsaved(false);
+    confirmWritten(LangText(QStringLiteral("msgSavedTo"), QStringLiteral("Тест сохранён:")), m_testFile);
     reportProblems(problems);
     return true;
 }
@@ -559,17 +705,14 @@ bool TForm1::openStem(const QString &stem)
     m_resourceFolder = testfile::resourceFolderName(stem);
     m_pendingImport.clear();
     showTest(test);
+    rememberRecent();
     return m_core.count() > 0;
 }
 
 void TForm1::mnuOpenClick()
 {
-    // The properties window writes into the test it was opened for, before that test goes.
-    m_properties->close();
-    if (unsaved() && ui::askYesNo(this, exitCaption(), noSaveText())) {
-        saveAs();
+    if (!mayDiscard())
         return;
-    }
     m_library->showFor(TfrmSLT::Mode::Open);
 }
 
@@ -585,12 +728,8 @@ void TForm1::mnuSaveAsClick()
 
 void TForm1::mnuITClick()
 {
-    // The properties window writes into the test it was opened for, before that test goes.
-    m_properties->close();
-    if (unsaved() && ui::askYesNo(this, exitCaption(), noSaveText())) {
-        save();
+    if (!mayDiscard())
         return;
-    }
     const QString path = ui::openFileName(
         this, {}, QDir::homePath(),
         LangText(QStringLiteral("bnkImportFilter"),
@@ -616,8 +755,10 @@ void TForm1::mnuITClick()
     const QString folder = testfile::resourceFolderOf(path);
     m_pendingImport = QFileInfo(folder).isDir() ? folder : QString();
     showTest(test);
+    // Imported, not yet saved anywhere of the library.
+    setUnsaved(true);
     // The library dialog takes the name and variant from the file's name.
-    const testfile::TestName name = testfile::parseStem(testfile::stemOfFileName(QFileInfo(path).fileName()));
+    const testfile::TestName name = testfile::parseFileName(path);
     takeText();
     m_library->showFor(TfrmSLT::Mode::Save, name.name, name.variant);
 }
@@ -637,9 +778,10 @@ void TForm1::importBankFile(const QString &path)
     m_resourceFolder = unsaved;
     m_pendingImport.clear();
     showTest(imported.test);
+    setUnsaved(true);
     ui::information(this, bankCaption(), imported.report.join(u'\n'));
     // A bank has no variants: its file names the test, its category the place in the library.
-    const testfile::TestName name = testfile::parseStem(testfile::stemOfFileName(QFileInfo(path).fileName()));
+    const testfile::TestName name = testfile::parseFileName(path);
     takeText();
     m_library->showFor(TfrmSLT::Mode::Save, name.name.trimmed(),
                        name.variant.isEmpty() ? QStringLiteral("1") : name.variant, imported.category);
@@ -665,10 +807,10 @@ void TForm1::mnuExTClick()
     const FileKind kind = fileKindOf(path);
     if (kind == FileKind::MoodleXml || kind == FileKind::Gift) {
         ui::guarded(this, [&] {
-            const QStringList categories =
-                testfile::parseStem(testfile::stemOfFileName(QFileInfo(m_testFile).fileName())).categories;
+            const QStringList categories = testfile::parseFileName(m_testFile).categories;
             const QStringList report =
                 exportTest(m_core.test(), QDir(m_paths.testsFolder()).filePath(m_resourceFolder), categories, path);
+            confirmWritten(LangText(QStringLiteral("msgExportedTo"), QStringLiteral("Тест экспортирован:")), path);
             ui::information(this, bankCaption(), report.join(u'\n'));
         });
         return;
@@ -688,6 +830,7 @@ void TForm1::mnuExTClick()
             followRenames(copy, exportedFolder, copied.renamed);
         }
         testfile::save(path, copy);
+        confirmWritten(LangText(QStringLiteral("msgExportedTo"), QStringLiteral("Тест экспортирован:")), path);
         reportProblems(problems);
     });
 }
@@ -717,7 +860,7 @@ void TForm1::mnuPropClick()
 void TForm1::closeEvent(QCloseEvent *event)
 {
     // The properties window writes its choice as it closes: before the question of saving.
-    m_properties->close();
+    closeProperties();
     if (unsaved()) {
         switch (ui::askYesNoCancel(this, exitCaption(), noSaveText())) {
         case ui::Answer::Yes:

@@ -70,6 +70,10 @@ public:
     void mnuExTClick();
     void mnuViewtClick();
     void mnuPropClick();
+    // Asks for a picture file and puts it into the question at the cursor.
+    void mnuPicClick();
+    // Opens a test of the recent list by its library path.
+    void openRecent(const QString &stem);
     void btnAddVClick();
     void btnDelVClick();
     void btnUVClick();
@@ -103,6 +107,11 @@ public:
     ui::MenuItem *mnuExT;
     ui::MenuItem *mnuViewt;
     ui::MenuItem *mnuProp;
+    ui::MenuItem *mnuUndo;
+    ui::MenuItem *mnuRedo;
+    ui::MenuItem *mnuPic;
+    ui::MenuItem *mnuRecent;
+    QMenu *recentMenu;
     QMenu *mnuPlug;
     ui::MenuItem *mnuHelp;
     ui::MenuItem *mnuAbout;
@@ -111,6 +120,7 @@ public:
     ui::ToolButton *tbSave;
     ui::ToolButton *tbSaveAs;
     ui::ToolButton *tbIQ;
+    ui::ToolButton *tbPic;
     ui::ToolButton *btnEditWord;
     ui::ToolButton *tbHelp;
     ui::ToolButton *tbAbout;
@@ -139,6 +149,17 @@ private:
     void showQuestion();
     void refreshList();
     void setUnsaved(bool unsaved);
+    // The title names the test and shows "*" while it has unsaved changes.
+    void refreshTitle();
+    // Before the test on screen is replaced: Yes saves it, No lets it go, Cancel keeps everything as
+    // it was. True when the replacing may go on.
+    bool mayDiscard();
+    // The properties window writes its choice into the test it was opened for, before that test goes.
+    void closeProperties();
+    void rememberRecent();
+    void fillRecentMenu();
+    // The status line says what was written, and where.
+    void confirmWritten(const QString &what, const QString &path);
     // Saving under a name is the library dialog's.
     void saveAs();
     bool save();
@@ -167,6 +188,7 @@ private:
     QString m_pendingImport;
     QString m_wordProcessor;
     QString m_questionWord;
+    QString m_caption;
     int m_splitter;
     bool m_dragging = false;
     bool m_busy = false;

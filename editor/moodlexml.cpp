@@ -212,7 +212,7 @@ public:
             skip(Loss::Skipped, QStringLiteral("(%1)").arg(questionTypeName(type)));
             return;
         }
-        m_q.html = questionText();
+        m_q.html = questionText() + oldPicture();
         noteLosses();
         bool taken = false;
         if (type == u"multichoice")
@@ -304,6 +304,31 @@ private:
         }
         out += QStringView(html).mid(copied);
         return out;
+    }
+
+    // The question's picture as older banks give it: <image> names it (a file of the course, or an
+    // address), <image_base64> holds it. It comes below the text; without its bytes it is listed.
+    QString oldPicture()
+    {
+        const Element *image = m_e.child(u"image");
+        const Element *data = m_e.child(u"image_base64");
+        const QString raw = image ? image->text.trimmed() : QString();
+        QByteArray base64 = data ? data->text.toLatin1() : QByteArray();
+        base64.replace(' ', "").replace('\n', "").replace('\r', "").replace('\t', "");
+        if (raw.isEmpty() && base64.isEmpty())
+            return {};
+        const QString shownName = raw.isEmpty() ? QStringLiteral("image_base64") : raw.mid(raw.lastIndexOf(u'/') + 1);
+        if (base64.isEmpty()) {
+            note(Loss::MissingPicture, u'«' + shownName + u'»');
+            return {};
+        }
+        const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.size() > kMaxPictureBytes) {
+            note(Loss::BadPicture, u'«' + shownName + u'»');
+            return {};
+        }
+        const QString bankName = m_bank.addPicture(raw, decoded.decoded);
+        return QStringLiteral("<p><img src=\"%1\" alt=\"\"></p>").arg(pictureLink(bankName));
     }
 
     void noteLosses()

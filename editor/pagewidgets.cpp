@@ -1,6 +1,10 @@
 #include "pagewidgets.h"
 
 #include "markup.h"
+#include "pictures.h"
+
+#include "shared/lang.h"
+#include "shared/ui/dialogs.h"
 
 #include "shared/ui/controls.h"
 #include "shared/ui/drawplayer.h"
@@ -10,8 +14,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QImage>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QTextCursor>
 
 namespace editor {
 
@@ -37,6 +45,77 @@ QVariant RichEdit::loadResource(int type, const QUrl &name)
 {
     // The folder is made while the editor runs; it is looked up at each use.
     return ui::loadPageResource(type, name, m_base, m_folder);
+}
+
+namespace {
+
+// Local picture files among the dropped or pasted addresses.
+QStringList pictureFiles(const QMimeData *source)
+{
+    QStringList files;
+    if (source->hasUrls())
+        for (const QUrl &url : source->urls())
+            if (url.isLocalFile() && isPictureFileName(url.toLocalFile()))
+                files << url.toLocalFile();
+    return files;
+}
+
+} // namespace
+
+QString RichEdit::storePicture(const QString &file) const
+{
+    if (!m_store)
+        throw UserError(LangText(QStringLiteral("picNoPaste"), QStringLiteral("Не удаётся вставить рисунок")));
+    return m_store(file);
+}
+
+bool RichEdit::insertPictureFile(const QString &file)
+{
+    bool stored = false;
+    ui::guarded(this, [&] {
+        QTextImageFormat picture;
+        picture.setName(storePicture(file));
+        textCursor().insertImage(picture);
+        stored = true;
+    });
+    return stored;
+}
+
+bool RichEdit::canInsertFromMimeData(const QMimeData *source) const
+{
+    if (m_store && (source->hasImage() || !pictureFiles(source).isEmpty()))
+        return true;
+    return QTextEdit::canInsertFromMimeData(source);
+}
+
+void RichEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (m_store) {
+        const QStringList files = pictureFiles(source);
+        if (!files.isEmpty()) {
+            // One step of undo takes back everything one drop brought.
+            QTextCursor cursor = textCursor();
+            cursor.beginEditBlock();
+            for (const QString &file : files)
+                if (!insertPictureFile(file))
+                    break;
+            cursor.endEditBlock();
+            return;
+        }
+        if (source->hasImage()) {
+            // A picture from the clipboard has no file: it is written as PNG and taken in as one.
+            const QImage image = qvariant_cast<QImage>(source->imageData());
+            QTemporaryDir scratch;
+            const QString file = scratch.filePath(QStringLiteral("picture.png"));
+            if (image.isNull() || !scratch.isValid() || !image.save(file, "PNG")) {
+                ui::error(this, LangText(QStringLiteral("picNoPaste"), QStringLiteral("Не удаётся вставить рисунок")));
+                return;
+            }
+            insertPictureFile(file);
+            return;
+        }
+    }
+    QTextEdit::insertFromMimeData(source);
 }
 
 ColourPalette::ColourPalette(QWidget *parent) : QFrame(parent, Qt::Popup)

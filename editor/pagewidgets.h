@@ -8,6 +8,8 @@
 #include <QSyntaxHighlighter>
 #include <QTextEdit>
 
+#include <functional>
+
 #include <optional>
 
 namespace ui {
@@ -29,17 +31,31 @@ protected:
 };
 
 // The rich-text editor. A text may name any file as a picture: only regular files of the tests folder
-// are shown, as in the page view.
+// are shown, as in the page view. Pictures pasted or dropped (picture files or a picture itself) go
+// through the picture store into the test's folder and stand in the text as their link.
 class RichEdit : public QTextEdit
 {
     Q_OBJECT
 public:
+    // Takes a picture file into the test and returns its link; throws UserError when it cannot.
+    using PictureStore = std::function<QString(const QString &file)>;
+
     RichEdit(const QString &testsFolder, QWidget *parent = nullptr);
     QVariant loadResource(int type, const QUrl &name) override;
+    void setPictureStore(PictureStore store) { m_store = std::move(store); }
+    // The picture file taken into the test, its link returned; throws UserError when it cannot be.
+    QString storePicture(const QString &file) const;
+    // Stores the file and puts its picture at the cursor; false (the teacher told why) when it cannot.
+    bool insertPictureFile(const QString &file);
+
+protected:
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     QString m_folder;
     QUrl m_base;
+    PictureStore m_store;
 };
 
 // The text-colour palette: a pop-up below its button that closes when a colour is picked or the

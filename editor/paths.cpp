@@ -35,6 +35,11 @@ QString EditorPaths::startPage() const
     return QDir(programFolder).filePath(QStringLiteral("temp.htm"));
 }
 
+QString EditorPaths::settingsFile() const
+{
+    return QDir(programFolder).filePath(QStringLiteral("editor.ini"));
+}
+
 void removeFolder(const QString &path)
 {
     const QFileInfo info(path);

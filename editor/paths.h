@@ -15,9 +15,10 @@ struct EditorPaths
     // current folder.
     static EditorPaths forProgramFolder(const QString &programFolder);
 
-    QString testsFolder() const; // <root>/Tests
-    QString previewPage() const; // <root>/Tests/temp.htm: beside the resource folders, so links resolve
-    QString startPage() const;   // <program folder>/temp.htm
+    QString testsFolder() const;  // <root>/Tests
+    QString previewPage() const;  // <root>/Tests/temp.htm: beside the resource folders, so links resolve
+    QString startPage() const;    // <program folder>/temp.htm
+    QString settingsFile() const; // <program folder>/editor.ini: the editor's own settings (recent tests)
     QString helpRoot() const { return root; }
 };
 

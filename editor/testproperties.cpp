@@ -6,7 +6,9 @@
 #include "shared/ui/dialogs.h"
 #include "shared/ui/llang.h"
 
+#include <QDialogButtonBox>
 #include <QFrame>
+#include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -69,6 +71,14 @@ TfrmPTest::TfrmPTest(QWidget *parent) : QDialog(parent)
     layout->addSpacing(6);
     layout->addWidget(pnDyn);
     layout->addStretch();
+    auto *buttons = new QDialogButtonBox(this);
+    btnOK = ui::named(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole), QStringLiteral("btnOK"));
+    btnCancel = ui::named(buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole),
+                          QStringLiteral("btnCancel"));
+    btnOK->setDefault(true);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     connect(rbStd, &QAbstractButton::clicked, this, &TfrmPTest::rbStdClick);
     connect(rbDyn, &QAbstractButton::clicked, this, &TfrmPTest::rbDynClick);
@@ -84,6 +94,8 @@ void TfrmPTest::LLang()
     r.caption(Label3, QStringLiteral("frmPTestLabel3"));
     r.caption(rbStd, QStringLiteral("frmPTestrbStd"));
     r.caption(rbDyn, QStringLiteral("frmPTestrbDyn"));
+    btnOK->setText(LangText(QStringLiteral("frmPTestbtnOK"), QStringLiteral("OK")));
+    btnCancel->setText(LangText(QStringLiteral("frmPTestbtnCancel"), QStringLiteral("Отмена")));
 }
 
 void TfrmPTest::showFor(TTest *test, int total)
@@ -168,7 +180,9 @@ void TfrmPTest::tb1Change()
 
 void TfrmPTest::done(int result)
 {
-    FormClose();
+    if (result == QDialog::Accepted)
+        FormClose();
+    m_test = nullptr;
     QDialog::done(result);
 }
 

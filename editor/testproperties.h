@@ -1,10 +1,12 @@
 // The test properties window: whether the open test is standard (every question in order) or dynamic
-// (each pupil is shown a set number of questions drawn at random). It does not block the main window
-// and puts its choice into the test's <Conf> section when it closes.
+// (each pupil is shown a set number of questions drawn at random). It does not block the main window;
+// OK puts its choice into the test's <Conf> section, Cancel, Escape and the close box leave the test
+// as it was.
 #pragma once
 
 #include <QDialog>
 
+class QPushButton;
 class QSlider;
 class TTest;
 
@@ -33,7 +35,7 @@ public:
     void rbDynClick();
     void tb1Change();
 
-    // Closing the window and Escape both end here: the choice is written into the test.
+    // Every way of closing ends here: the choice is written into the test only when accepted.
     void done(int result) override;
 
     ui::Label *lblAV;
@@ -44,6 +46,8 @@ public:
     ui::RadioButton *rbStd;
     ui::RadioButton *rbDyn;
     QSlider *tb1;
+    QPushButton *btnOK;
+    QPushButton *btnCancel;
 
 signals:
     // Closing changed the test's lines: the test has changes that are not saved yet.

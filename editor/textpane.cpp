@@ -4,6 +4,7 @@
 #include "pagewidgets.h"
 
 #include "pelmor/pelmor.h"
+#include "shared/lang.h"
 #include "shared/textfile.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/dialogs.h"
@@ -205,7 +206,10 @@ void TextPane::buildFormatBar()
                         swatch(QColor(0xFF, 0xFF, 0xCC), QStringLiteral("\u25A1")));
     btnPos = speedButton(pnEdit, QStringLiteral("btnPos"), QStringLiteral("Расположение текста"));
     btnPos->setIconSize(QSize(24, 24));
-    for (QWidget *w : std::initializer_list<QWidget *>{cmbFonts, cmbSize, btnB, btnI, btnU, btnCF, btnFC, btnPos})
+    btnPic = speedButton(pnEdit, QStringLiteral("btnPic"), QStringLiteral("Вставить рисунок"),
+                         glyph(QStringLiteral("\u25A7"), QColor(0x00, 0x60, 0x00)));
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{cmbFonts, cmbSize, btnB, btnI, btnU, btnCF, btnFC, btnPos, btnPic})
         bar->addWidget(w);
     bar->addStretch();
 
@@ -241,6 +245,7 @@ void TextPane::buildFormatBar()
     connect(btnFC, &QToolButton::clicked, this, &TextPane::btnFCClick);
     connect(btnCF, &QToolButton::clicked, this, &TextPane::btnCFClick);
     connect(btnPos, &QToolButton::clicked, this, &TextPane::btnPosClick);
+    connect(btnPic, &QToolButton::clicked, this, &TextPane::pictureRequested);
 }
 
 TextPane::Mode TextPane::mode() const
@@ -326,6 +331,8 @@ void TextPane::HtmlToRich()
     }
     txtEdit->setCurrentCharFormat(QTextCharFormat());
     pelmor::HTMLtoRTF(lines, *txtEdit->document());
+    // Undo starts from the question as it was shown, never from an empty page.
+    txtEdit->document()->clearUndoRedoStacks();
     m_loading = false;
     m_textChanged = changed;
 }
@@ -440,6 +447,49 @@ void TextPane::LLang(ui::Recaptioner &r)
     r.hint(btnIQ, QStringLiteral("Form1tbIQ"));
 }
 
+void TextPane::setPictureStore(std::function<QString(const QString &file)> store)
+{
+    static_cast<RichEdit *>(txtEdit)->setPictureStore(std::move(store));
+}
+
+bool TextPane::insertPicture(const QString &file)
+{
+    if (m_external || mode() == Mode::Html) {
+        // A page made outside stays HTML: the picture goes in as a tag of its code.
+        if (mode() != Mode::Html)
+            btnHTMLClick();
+        auto *rich = static_cast<RichEdit *>(txtEdit);
+        bool stored = false;
+        ui::guarded(this, [&] {
+            const QString link = rich->storePicture(file);
+            txtVpr->textCursor().insertText(QStringLiteral("<IMG SRC=\"%1\">").arg(link));
+            stored = true;
+        });
+        txtVpr->setFocus();
+        return stored;
+    }
+    if (mode() != Mode::Edit)
+        btnEditClick();
+    txtEdit->setFocus();
+    return static_cast<RichEdit *>(txtEdit)->insertPictureFile(file);
+}
+
+void TextPane::undo()
+{
+    if (mode() == Mode::Html)
+        txtVpr->undo();
+    else if (mode() == Mode::Edit)
+        txtEdit->undo();
+}
+
+void TextPane::redo()
+{
+    if (mode() == Mode::Html)
+        txtVpr->redo();
+    else if (mode() == Mode::Edit)
+        txtEdit->redo();
+}
+
 void TextPane::markChanged()
 {
     if (m_loading)
@@ -447,6 +497,7 @@ void TextPane::markChanged()
     m_previewStale = true;
     m_textChanged = true;
     m_unsaved = true;
+    emit modified();
 }
 
 void TextPane::followSelection()

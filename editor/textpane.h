@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QFontComboBox;
 class QPlainTextEdit;
@@ -82,6 +84,15 @@ public:
     // Where a panel of a format button opens: at the button's left, 2 pixels below it.
     QPoint popupPlace(const QWidget *button) const;
 
+    // How pictures are taken into the test: the file copied, its link returned (UserError when not).
+    void setPictureStore(std::function<QString(const QString &file)> store);
+    // Puts the picture file into the question at the cursor: in the rich text (entered from the
+    // preview), or as an IMG tag in the HTML code of a text edited outside. False when it could not.
+    bool insertPicture(const QString &file);
+    // Undo and redo of the view being edited, for the question on screen.
+    void undo();
+    void redo();
+
     QPlainTextEdit *txtVpr;
     QTextEdit *txtEdit;
     ui::PageBrowser *VV;
@@ -95,6 +106,7 @@ public:
     ui::SpeedButton *btnCF;
     ui::SpeedButton *btnFC;
     ui::SpeedButton *btnPos;
+    ui::SpeedButton *btnPic;
     ui::Label *lblVpr;
     ui::SpeedButton *btnIQ;
     ui::SpeedButton *btnView;
@@ -106,6 +118,10 @@ public:
 signals:
     // The teacher asks for an HTML page to be imported as the question text.
     void importRequested();
+    // The teacher asks for a picture file to be put into the question.
+    void pictureRequested();
+    // The text was changed by the teacher or a command: the test has unsaved changes.
+    void modified();
     // A conversion failed; the text is in the rich-text editor still.
     void conversionFailed();
     // The teacher asks to edit a text from outside: it is edited in the word processor.

@@ -3,6 +3,7 @@
 #include "shared/cp1251.h"
 #include "shared/lang.h"
 #include "shared/safename.h"
+#include "shared/testfile.h"
 #include "shared/textfile.h"
 #include "shared/usererror.h"
 
@@ -58,14 +59,7 @@ QString who(const Receipt &receipt)
 
 QString topicText(const QString &testFileName)
 {
-    QString topic = QFileInfo(testFileName).fileName();
-    topic.replace(QStringLiteral("&&"), QStringLiteral("->"));
-    if (topic.endsWith(QStringLiteral(".tst"), Qt::CaseInsensitive))
-        topic.chop(4);
-    const qsizetype open = topic.indexOf(u'(');
-    if (open >= 0)
-        topic.remove(open, topic.indexOf(u')') + 1);
-    return topic;
+    return testfile::topicOf(testFileName);
 }
 
 IntakeOutcome fileReceipt(const QString &root, const Receipt &receipt, int lockWaitMs)

@@ -23,8 +23,8 @@ struct IntakeOutcome
     QString error; // empty when filed
 };
 
-// The topic of a test file name: no folder, "&&" -> "->", ".tst" removed, then from the first "(" as
-// many characters removed as the 1-based position of the first ")" counts.
+// The topic of a test file name (testfile::topicOf): categories and name joined by "->", no folder,
+// no variant.
 QString topicText(const QString &testFileName);
 
 // Files the receipt in the store's order: class folder, date list, record entry, true/ball, block, and

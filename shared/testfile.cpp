@@ -4,6 +4,7 @@
 #include "usererror.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -59,8 +60,10 @@ QString makeStem(const TestName &test)
 
 QString stemOfFileName(const QString &fileName)
 {
-    const qsizetype dot = fileName.indexOf(u'.');
-    return dot < 0 ? fileName : fileName.left(dot);
+    if (fileName.endsWith(kTst, Qt::CaseInsensitive))
+        return fileName.chopped(kTst.size());
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot <= 0 ? fileName : fileName.left(dot);
 }
 
 TestName parseStem(const QString &stem)
@@ -69,7 +72,15 @@ TestName parseStem(const QString &stem)
     QStringList parts = stem.split(kSeparator);
     const QString last = parts.takeLast();
     result.categories = parts;
-    const qsizetype open = last.indexOf(u'(');
+    // The last "(" that a ")" closes opens the variant; with none closed, the first "(" does.
+    qsizetype open = -1;
+    for (qsizetype at = last.lastIndexOf(u'('); at >= 0; at = at > 0 ? last.lastIndexOf(u'(', at - 1) : -1)
+        if (last.indexOf(u')', at + 1) >= 0) {
+            open = at;
+            break;
+        }
+    if (open < 0)
+        open = last.indexOf(u'(');
     if (open < 0) {
         result.name = last;
         return result;
@@ -78,6 +89,32 @@ TestName parseStem(const QString &stem)
     const qsizetype close = last.indexOf(u')', open + 1);
     result.variant = close < 0 ? last.mid(open + 1) : last.mid(open + 1, close - open - 1);
     return result;
+}
+
+TestName parseFileName(const QString &fileName)
+{
+    return parseStem(stemOfFileName(QFileInfo(fileName).fileName()));
+}
+
+QString topicOf(const QString &fileName)
+{
+    const QString bare = QFileInfo(fileName).fileName();
+    const TestName parsed = parseFileName(bare);
+    if (parsed.categories.join(QString()).contains(u'(')) {
+        QStringList parts = parsed.categories;
+        parts.append(parsed.name);
+        return parts.join(QStringLiteral("->"));
+    }
+    // As results have always been filed: from the first "(" on, as many characters as the position of
+    // the first ")" plus one are cut.
+    QString topic = bare;
+    topic.replace(kSeparator, QStringLiteral("->"));
+    if (topic.endsWith(kTst, Qt::CaseInsensitive))
+        topic.chop(kTst.size());
+    const qsizetype open = topic.indexOf(u'(');
+    if (open >= 0)
+        topic.remove(open, topic.indexOf(u')') + 1);
+    return topic;
 }
 
 QString testFileName(const QString &stem)

@@ -31,11 +31,19 @@ struct TestName
 
 // category 1 + "&&" + ... + "&&" + name + "(" + variant + ")"
 QString makeStem(const TestName &test);
-// The stem of a file name (no folder): the text before its first ".".
+// The stem of a file name (no folder): a test file's name without its ".tst" (any letter case), any
+// other file's name without its last suffix. Dots inside the name stay.
 QString stemOfFileName(const QString &fileName);
-// Categories are the "&&"-separated parts before the last; the name and variant come from the first
-// "(" and the first ")" after it in the last part. A part without "(" is all name and no variant.
+// Categories are the "&&"-separated parts before the last, kept whole, parentheses and all. The
+// variant is the last parenthesised group of the last part; the name is what stands before it. A
+// last part without "(" is all name and no variant; a "(" never closed opens the variant.
 TestName parseStem(const QString &stem);
+// parseStem of the stem of a file name (a folder in front is dropped).
+TestName parseFileName(const QString &fileName);
+// The topic the server files a test's results under: the categories and the name joined by "->".
+// A file whose categories hold no "(" keeps the topic such files have always had (the name cut at
+// the first "(" of the whole name), so the records already filed stay under one topic.
+QString topicOf(const QString &fileName);
 
 QString testFileName(const QString &stem);       // stem + ".tst"
 QString resourceFolderName(const QString &stem); // stem + ".files"

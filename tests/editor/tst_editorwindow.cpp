@@ -257,7 +257,7 @@ void TstEditorWindow::everyCaptionHasAnEnglishText()
     QVERIFY(keys.contains(QStringLiteral("Form1mnuIQ")));
     const QStringList missing = translations::missingKeys(keys, kLanguages + QStringLiteral("/English.lng"));
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
-    QCOMPARE(form->windowTitle(), QStringLiteral("Test editor"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("New test[*] - Test editor"));
     QCOMPARE(form->text()->btnB->text(), QStringLiteral("B"));
     QCOMPARE(form->text()->btnView->toolTip(), QStringLiteral("View the question"));
     QCOMPARE(form->tbIQ->toolTip(), QStringLiteral("Import a question from an HTML page"));

@@ -43,6 +43,8 @@ private slots:
     void everyKind_data();
     void everyKind();
     void lossesAreListed();
+    void formatTagsNeverReachAPupil();
+    void exportKeepsTextThatReadsAsATag();
     void codePageOfTheFile_data();
     void codePageOfTheFile();
 
@@ -138,6 +140,58 @@ void TstGift::lossesAreListed()
                        "категории: «География/Европа»"),
     };
     QCOMPARE(lines, expected);
+}
+
+void TstGift::formatTagsNeverReachAPupil()
+{
+    const QuestionBank bank = read(QStringLiteral("gift-format-tags.gift"));
+    QCOMPARE(bank.questions.size(), 4);
+    const BankQuestion &colour = bank.questions[0];
+    QCOMPARE(colour.html, QStringLiteral("Какого цвета &lt;небо&gt;?"));
+    QCOMPARE(colour.choices, list({u"красного", u"голубого", u"зелёного", u"жёлтого"}));
+    QCOMPARE(colour.correct, (QList<bool>{false, true, false, false}));
+    const BankQuestion &pairs = bank.questions[1];
+    QCOMPARE(pairs.html, QStringLiteral("<p>Соедините</p>"));
+    QCOMPARE(pairs.left, list({u"Франция", u"Италия"}));
+    QCOMPARE(pairs.right, list({u"Париж", u"Рим"}));
+    QCOMPARE(bank.questions[2].expected, QStringLiteral("Москва"));
+    QCOMPARE(bank.questions[3].html, QStringLiteral("Небо голубое."));
+    for (const BankQuestion &q : bank.questions)
+        for (const QString &text : q.choices + q.left + q.right + QStringList{q.expected, q.html})
+            QVERIFY2(!text.contains(QStringLiteral("[plain]")) && !text.contains(QStringLiteral("[html]")) &&
+                         !text.contains(QStringLiteral("[markdown]")) && !text.contains(QStringLiteral("[moodle]")),
+                     qPrintable(text));
+    const QStringList notes = bank.notes.lines();
+    QVERIFY(notes.contains(QStringLiteral("Не перенесены отзывы и подсказки: №1, №4")));
+    QVERIFY(notes.contains(QStringLiteral("Текст в разметке Markdown перенесён как простой текст: №1, №3")));
+}
+
+void TstGift::exportKeepsTextThatReadsAsATag()
+{
+    QuestionBank bank;
+    BankQuestion choice;
+    choice.number = 1;
+    choice.html = QStringLiteral("[plain] в начале текста");
+    choice.choices = list({u"[plain]синий", u" [HTML]<b>", u"красный"});
+    choice.correct = {true, false, false};
+    BankQuestion pairs;
+    pairs.number = 2;
+    pairs.kind = 2;
+    pairs.left = list({u"[markdown]лево"});
+    pairs.right = list({u"[moodle]право"});
+    BankQuestion typed;
+    typed.number = 3;
+    typed.kind = 3;
+    typed.expected = QStringLiteral("[html]ответ");
+    bank.questions = {choice, pairs, typed};
+
+    const QuestionBank back = readGift(writeGift(bank));
+    QCOMPARE(back.questions.size(), 3);
+    QCOMPARE(back.questions[0].html, choice.html);
+    QCOMPARE(back.questions[0].choices, list({u"[plain]синий", u"[HTML]<b>", u"красный"}));
+    QCOMPARE(back.questions[1].left, pairs.left);
+    QCOMPARE(back.questions[1].right, pairs.right);
+    QCOMPARE(back.questions[2].expected, typed.expected);
 }
 
 void TstGift::codePageOfTheFile_data()

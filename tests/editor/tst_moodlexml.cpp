@@ -65,6 +65,7 @@ private slots:
     void everyKind();
     void lossesAreListed();
     void picturesBecomeFilesOfTheTest();
+    void oldPictureFieldComesOverOrIsListed();
     void refusedFiles_data();
     void refusedFiles();
     void pictureNamesStayBareInsideTheFolder();
@@ -162,6 +163,30 @@ void TstMoodleXml::lossesAreListed()
     for (const QString &line : expected)
         QVERIFY2(lines.contains(line), qPrintable(lines.join(u'\n')));
     QCOMPARE(lines.size(), expected.size());
+}
+
+void TstMoodleXml::oldPictureFieldComesOverOrIsListed()
+{
+    QuestionBank bank = read(QStringLiteral("moodle-old-picture.xml"));
+    QCOMPARE(bank.questions.size(), 3);
+    QVERIFY(numbered(bank, 1)->html.contains(pictureLink(QStringLiteral("red.png"))));
+    QVERIFY(!numbered(bank, 2)->html.contains(QStringLiteral("<img")));
+    QVERIFY(!numbered(bank, 3)->html.contains(QStringLiteral("<img")));
+    const QStringList notes = bank.notes.lines();
+    QCOMPARE(notes.filter(QStringLiteral("Не найдены рисунки")),
+             QStringList{QStringLiteral("Не найдены рисунки: №2 «map.gif»")});
+    QCOMPARE(
+        notes.filter(QStringLiteral("Не удалось прочитать рисунки")),
+        QStringList{QStringLiteral("Не удалось прочитать рисунки (повреждены или больше 16 МБ): №3 «broken.png»")});
+
+    QTemporaryDir dir;
+    const QString folderName = QStringLiteral("Флаги(1).files");
+    qint32 counter = 0;
+    const TTest test = testFromBank(bank, dir.filePath(folderName), folderName, counter);
+    QCOMPARE(sources(questionText(test, 1)), QStringList{QStringLiteral("Флаги(1).files/red.png")});
+    QCOMPARE(textfile::readBytes(dir.filePath(folderName + QStringLiteral("/red.png"))),
+             textfile::readBytes(fixture(QStringLiteral("red.png"))));
+    QVERIFY(conversionReport(bank, 3, 1).first().contains(QStringLiteral("рисунков: 1")));
 }
 
 void TstMoodleXml::picturesBecomeFilesOfTheTest()

@@ -7,6 +7,7 @@
 #include "shared/ui/controls.h"
 #include "shared/ui/dialogs.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QtTest>
@@ -49,14 +50,24 @@ void click(QAbstractButton *button)
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
-enum class Closing { CloseBox, Escape };
+enum class Closing { Ok, CloseBox, Escape, Cancel };
 
 void closeBy(TfrmPTest &dialog, Closing way)
 {
-    if (way == Closing::Escape)
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-    else
+    switch (way) {
+    case Closing::Ok:
+        dialog.btnOK->click();
+        break;
+    case Closing::CloseBox:
         QVERIFY(dialog.close());
+        break;
+    case Closing::Escape:
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        break;
+    case Closing::Cancel:
+        dialog.btnCancel->click();
+        break;
+    }
 }
 
 } // namespace
@@ -78,8 +89,8 @@ private slots:
     void storedTypeSelectsAndIsWrittenBack();
     void countViewPlacesTheTrackBar_data();
     void countViewPlacesTheTrackBar();
-    void movedTrackBarIsWrittenByEveryWayOfClosing_data();
-    void movedTrackBarIsWrittenByEveryWayOfClosing();
+    void onlyOkWritesTheMovedTrackBar_data();
+    void onlyOkWritesTheMovedTrackBar();
     void switchingBackToStandardKeepsCountView();
     void reopeningStartsFromTheTest();
     void showingAgainKeepsTheChoiceNotYetWritten();
@@ -169,7 +180,7 @@ void TstTestProperties::switchingToDynamicProposesHalf()
     QCOMPARE(m_dialog->lblVVpr->text(), willShow(proposed));
     QCOMPARE(changed.count(), 0);
 
-    QVERIFY(m_dialog->close());
+    m_dialog->btnOK->click();
 
     QVERIFY(!m_dialog->isVisible());
     // <Conf> is added at the end, and the second key goes in above the first.
@@ -227,7 +238,7 @@ void TstTestProperties::storedTypeSelectsAndIsWrittenBack()
     QCOMPARE(m_dialog->tb1->isEnabled(), dynamic);
     QCOMPARE(m_dialog->shownCount(), dynamic ? m_dialog->tb1->value() : 1);
 
-    QVERIFY(m_dialog->close());
+    m_dialog->btnOK->click();
 
     QCOMPARE(test.ReadKey(kConf, QStringLiteral("TypeTest")), typeWritten);
     QCOMPARE(test.ReadKey(kConf, QStringLiteral("countView")), countWritten);
@@ -267,17 +278,21 @@ void TstTestProperties::countViewPlacesTheTrackBar()
     QCOMPARE(m_dialog->lblAV->text(), QStringLiteral("Всего вопросов: 7"));
 }
 
-void TstTestProperties::movedTrackBarIsWrittenByEveryWayOfClosing_data()
+void TstTestProperties::onlyOkWritesTheMovedTrackBar_data()
 {
     QTest::addColumn<Closing>("way");
+    QTest::addColumn<bool>("written");
 
-    QTest::newRow("close box") << Closing::CloseBox;
-    QTest::newRow("Escape") << Closing::Escape;
+    QTest::newRow("OK") << Closing::Ok << true;
+    QTest::newRow("close box") << Closing::CloseBox << false;
+    QTest::newRow("Escape") << Closing::Escape << false;
+    QTest::newRow("Cancel") << Closing::Cancel << false;
 }
 
-void TstTestProperties::movedTrackBarIsWrittenByEveryWayOfClosing()
+void TstTestProperties::onlyOkWritesTheMovedTrackBar()
 {
     QFETCH(Closing, way);
+    QFETCH(bool, written);
     TTest test = dynamicTest(QStringLiteral("5"));
     QSignalSpy changed(m_dialog, &TfrmPTest::changed);
     m_dialog->showFor(&test, 7);
@@ -288,8 +303,12 @@ void TstTestProperties::movedTrackBarIsWrittenByEveryWayOfClosing()
     closeBy(*m_dialog, way);
 
     QVERIFY(!m_dialog->isVisible());
-    QCOMPARE(test.Lines, dynamicTest(QStringLiteral("7")).Lines);
-    QCOMPARE(changed.count(), 1);
+    QCOMPARE(test.Lines, dynamicTest(written ? QStringLiteral("7") : QStringLiteral("5")).Lines);
+    QCOMPARE(changed.count(), written ? 1 : 0);
+    // The next showing starts from the test, not from what was given up.
+    m_dialog->showFor(&test, 7);
+    QCOMPARE(m_dialog->tb1->value(), written ? 7 : 5);
+    closeBy(*m_dialog, Closing::Cancel);
 }
 
 void TstTestProperties::switchingBackToStandardKeepsCountView()
@@ -300,7 +319,7 @@ void TstTestProperties::switchingBackToStandardKeepsCountView()
 
     click(m_dialog->rbStd);
     QVERIFY(!m_dialog->tb1->isEnabled());
-    QVERIFY(m_dialog->close());
+    m_dialog->btnOK->click();
 
     const TTest expected = testWith(
         {QStringLiteral("=:TypeTest"), QStringLiteral("Standart"), QStringLiteral("=:countView"), QStringLiteral("5")});
@@ -315,7 +334,7 @@ void TstTestProperties::reopeningStartsFromTheTest()
     TTest standard = testWith({QStringLiteral("=:TypeTest"), QStringLiteral("Standart")});
     m_dialog->showFor(&dynamic, 7);
     QTest::keyClick(m_dialog->tb1, Qt::Key_Right);
-    QVERIFY(m_dialog->close());
+    m_dialog->btnOK->click();
     QCOMPARE(dynamic.ReadKey(kConf, QStringLiteral("countView")), QStringLiteral("6"));
 
     m_dialog->showFor(&standard, 2);
@@ -323,7 +342,7 @@ void TstTestProperties::reopeningStartsFromTheTest()
     QVERIFY(!m_dialog->tb1->isEnabled());
     QCOMPARE(m_dialog->shownCount(), 1);
     QCOMPARE(m_dialog->lblAV->text(), QStringLiteral("Всего вопросов: 2"));
-    QVERIFY(m_dialog->close());
+    m_dialog->btnOK->click();
     const TTest unchanged = testWith({QStringLiteral("=:TypeTest"), QStringLiteral("Standart")});
     QCOMPARE(standard.Lines, unchanged.Lines);
 
@@ -334,13 +353,13 @@ void TstTestProperties::reopeningStartsFromTheTest()
     QCOMPARE(m_dialog->tb1->value(), 6);
     QCOMPARE(m_dialog->shownCount(), 6);
     QCOMPARE(m_dialog->lblAV->text(), QStringLiteral("Всего вопросов: 7"));
-    QVERIFY(m_dialog->close());
+    m_dialog->btnOK->click();
 
     TTest other = testWith({QStringLiteral("=:TypeTest"), QStringLiteral("Random")});
     m_dialog->showFor(&other, 7);
     QVERIFY(!m_dialog->rbStd->isChecked());
     QVERIFY(!m_dialog->rbDyn->isChecked());
-    QVERIFY(m_dialog->close());
+    m_dialog->btnOK->click();
     QCOMPARE(other.ReadKey(kConf, QStringLiteral("countView")), QStringLiteral("1"));
 }
 
@@ -355,7 +374,7 @@ void TstTestProperties::showingAgainKeepsTheChoiceNotYetWritten()
     QCOMPARE(m_dialog->tb1->value(), 4);
     QCOMPARE(m_dialog->shownCount(), 4);
     QCOMPARE(test.ReadKey(kConf, QStringLiteral("countView")), QStringLiteral("5"));
-    QVERIFY(m_dialog->close());
+    m_dialog->btnOK->click();
     QCOMPARE(test.ReadKey(kConf, QStringLiteral("countView")), QStringLiteral("4"));
 }
 
@@ -364,7 +383,7 @@ void TstTestProperties::countViewNotANumberIsShownAndTheWindowOpens()
     // An earlier showing leaves the track bar elsewhere, so "at 1" is the window's doing.
     TTest earlier = dynamicTest(QStringLiteral("5"));
     m_dialog->showFor(&earlier, 7);
-    QVERIFY(m_dialog->close());
+    m_dialog->btnOK->click();
     TTest test = dynamicTest(QStringLiteral("пять"));
     QSignalSpy changed(m_dialog, &TfrmPTest::changed);
     ui::scripted::begin();
@@ -382,7 +401,7 @@ void TstTestProperties::countViewNotANumberIsShownAndTheWindowOpens()
     QCOMPARE(m_dialog->lblVVpr->text(), willShow(1));
     QCOMPARE(m_dialog->lblAV->text(), QStringLiteral("Всего вопросов: 7"));
 
-    QVERIFY(m_dialog->close());
+    m_dialog->btnOK->click();
     QCOMPARE(test.Lines, dynamicTest(QStringLiteral("1")).Lines);
     QCOMPARE(changed.count(), 1);
 }
@@ -420,7 +439,7 @@ void TstTestProperties::captionsFollowTheLanguage()
     QCOMPARE(m_dialog->lblVVpr->text(), QStringLiteral("Shown: 3 question(s)"));
 
     // Back in the built-in language, the next showing has the built-in texts again.
-    QVERIFY(m_dialog->close());
+    m_dialog->btnOK->click();
     useBuiltInLanguage();
     m_dialog->showFor(&test, 7);
     QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Свойство теста"));

@@ -114,6 +114,8 @@ void TstIntake::topicText_data()
     QTest::newRow("text after the variant") << u"A(1)B.tst"_s << u"A"_s;
     QTest::newRow("variant first") << u"(1)Тест.tst"_s << u"Тест"_s;
     QTest::newRow("no closing parenthesis") << u"Тест(1.tst"_s << u"Тест(1"_s;
+    QTest::newRow("parentheses in a category stay")
+        << u"Алгебра (7 класс)&&Дроби(1).tst"_s << u"Алгебра (7 класс)->Дроби"_s;
 }
 
 void TstIntake::topicText()

@@ -80,6 +80,10 @@ private slots:
 
     void stems_data();
     void stems();
+    void topicsOfPlainCategoriesStayAsFiled_data();
+    void topicsOfPlainCategoriesStayAsFiled();
+    void topicsKeepCategoriesWhole_data();
+    void topicsKeepCategoriesWhole();
 
     void library_data();
     void library();
@@ -251,6 +255,24 @@ void TstTestFile::stems_data()
         << QStringLiteral("Оптика") << QStringLiteral("3");
     QTest::newRow("no variant") << QStringLiteral("Черновик.tst") << QStringList{} << QStringLiteral("Черновик")
                                 << QString();
+    QTest::newRow("parentheses in a category")
+        << QStringLiteral("Математика&&Алгебра (7 класс)&&Дроби(1).tst")
+        << QStringList{QStringLiteral("Математика"), QStringLiteral("Алгебра (7 класс)")} << QStringLiteral("Дроби")
+        << QStringLiteral("1");
+    QTest::newRow("parentheses in the name: the last group is the variant")
+        << QStringLiteral("Алгебра (7 класс)(2).tst") << QStringList{} << QStringLiteral("Алгебра (7 класс)")
+        << QStringLiteral("2");
+    QTest::newRow("dots stay in the name")
+        << QStringLiteral("Глава 1.2&&Тема 3.1(1).TST") << QStringList{QStringLiteral("Глава 1.2")}
+        << QStringLiteral("Тема 3.1") << QStringLiteral("1");
+    QTest::newRow("unclosed parenthesis opens the variant")
+        << QStringLiteral("Тест(1.tst") << QStringList{} << QStringLiteral("Тест") << QStringLiteral("1");
+    QTest::newRow("three levels, folder in front")
+        << QStringLiteral("/srv/Tests/А&&Б (в)&&В&&Г(Д)(Е).tst")
+        << QStringList{QStringLiteral("А"), QStringLiteral("Б (в)"), QStringLiteral("В")} << QStringLiteral("Г(Д)")
+        << QStringLiteral("Е");
+    QTest::newRow("a bank's file: its suffix goes") << QStringLiteral("Алгебра (7 класс).xml") << QStringList{}
+                                                    << QStringLiteral("Алгебра ") << QStringLiteral("7 класс");
 }
 
 void TstTestFile::stems()
@@ -259,10 +281,81 @@ void TstTestFile::stems()
     QFETCH(QStringList, categories);
     QFETCH(QString, name);
     QFETCH(QString, variant);
-    const TestName parsed = parseStem(stemOfFileName(fileName));
+    const TestName parsed = parseFileName(fileName);
     QCOMPARE(parsed.categories, categories);
     QCOMPARE(parsed.name, name);
     QCOMPARE(parsed.variant, variant);
+    // A name the editor writes reads back as it was made.
+    if (!variant.isEmpty() && !name.contains(u'(') && !fileName.contains(u'/'))
+        QCOMPARE(parseStem(makeStem(parsed)), parsed);
+}
+
+namespace {
+
+// The topic as the server filed results before categories kept their parentheses, word for word.
+QString topicAsFiledBefore(const QString &testFileName)
+{
+    QString topic = QFileInfo(testFileName).fileName();
+    topic.replace(QStringLiteral("&&"), QStringLiteral("->"));
+    if (topic.endsWith(QStringLiteral(".tst"), Qt::CaseInsensitive))
+        topic.chop(4);
+    const qsizetype open = topic.indexOf(u'(');
+    if (open >= 0)
+        topic.remove(open, topic.indexOf(u')') + 1);
+    return topic;
+}
+
+} // namespace
+
+void TstTestFile::topicsOfPlainCategoriesStayAsFiled_data()
+{
+    QTest::addColumn<QString>("fileName");
+    // Every category plain; the names as the editor writes them and as hand-made files have them.
+    const QStringList names{QStringLiteral("Дроби(2).tst"),
+                            QStringLiteral("Информатика&&Основы HTML(1).tst"),
+                            QStringLiteral("/srv/Tests/Математика&&Алгебра&&Дроби(2).tst"),
+                            QStringLiteral("Дроби.tst"),
+                            QStringLiteral("A(1)B.tst"),
+                            QStringLiteral("(1)Тест.tst"),
+                            QStringLiteral("Тест(1.tst"),
+                            QStringLiteral("Тест)(1).tst"),
+                            QStringLiteral("А)&&Б(1).tst"),
+                            QStringLiteral("Глава 1.2&&Тема 3.1(1).TST"),
+                            QStringLiteral("Имя (а)(1).tst"),
+                            QStringLiteral("Имя(а)(б)(в).tst"),
+                            QStringLiteral("Тест(Б-2).tst"),
+                            QStringLiteral("A&&&&B(1).tst"),
+                            QStringLiteral("Без суффикса(1)"),
+                            QStringLiteral("Тест().tst"),
+                            QString()};
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name.isEmpty() ? QStringLiteral("empty") : name)) << name;
+}
+
+void TstTestFile::topicsOfPlainCategoriesStayAsFiled()
+{
+    QFETCH(QString, fileName);
+    QCOMPARE(topicOf(fileName), topicAsFiledBefore(fileName));
+}
+
+void TstTestFile::topicsKeepCategoriesWhole_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("topic");
+    QTest::newRow("category of a bank") << QStringLiteral("Алгебра (7 класс)&&Дроби(1).tst")
+                                        << QStringLiteral("Алгебра (7 класс)->Дроби");
+    QTest::newRow("deeper, folder in front")
+        << QStringLiteral("/x/Математика&&Алгебра (7 класс)&&Дроби (часть 2)(3).tst")
+        << QStringLiteral("Математика->Алгебра (7 класс)->Дроби (часть 2)");
+    QTest::newRow("two groups in a category")
+        << QStringLiteral("Физика (9) (углубл)&&Оптика(1).tst") << QStringLiteral("Физика (9) (углубл)->Оптика");
+}
+
+void TstTestFile::topicsKeepCategoriesWhole()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, topic);
+    QCOMPARE(topicOf(fileName), topic);
 }
 
 void TstTestFile::library_data()
