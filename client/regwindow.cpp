@@ -6,6 +6,7 @@
 #include "shared/ui/dialogs.h"
 #include "shared/ui/llang.h"
 
+#include <QAbstractSocket>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -22,8 +23,6 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
-
-#include <QAbstractSocket>
 
 namespace client {
 namespace {
@@ -487,6 +486,13 @@ void TfrmReg::btnOptClick()
 {
     ui::guarded(this, [&] { txtHost->setText(m_config.host()); });
     btnFind->setVisible(discoveryOn());
+    // Each opening starts without an old search's list.
+    if (!m_listing) {
+        m_servers.clear();
+        lstServers->clear();
+        lstServers->hide();
+        lblFound->clear();
+    }
     pnOpt->show();
     pnOpt->raise();
 }

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
@@ -43,6 +44,7 @@ public:
             return QStringLiteral("network namespaces need root");
         if (!m_dir.isValid())
             return QStringLiteral("no temporary folder");
+        removeLeftovers();
         for (int side = 0; side < kSides; ++side) {
             if (!run({QStringLiteral("netns"), QStringLiteral("add"), m_names[side]}))
                 return QStringLiteral("no network namespace can be made here (ip netns add failed)");
@@ -121,6 +123,26 @@ public:
     QString daemonLog(int side) const { return m_logs[side]; }
 
 private:
+    // Namespaces of an earlier run that was killed before it could clean up: the daemons it left
+    // in them are ended, then the namespaces removed.
+    static void removeLeftovers()
+    {
+        const QStringList names =
+            QDir(QStringLiteral("/run/netns")).entryList({QStringLiteral("veldnssd-*")}, QDir::Files);
+        for (const QString &name : names) {
+            const QString owner = name.section(u'-', 1, 1);
+            if (owner.isEmpty() || QFile::exists(QStringLiteral("/proc/") + owner))
+                continue;
+            QProcess pids;
+            pids.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("pids"), name});
+            if (pids.waitForFinished(5000))
+                for (const QByteArray &pid : pids.readAllStandardOutput().split('\n'))
+                    if (pid.trimmed().toInt() > 1)
+                        ::kill(pid.trimmed().toInt(), SIGTERM);
+            run({QStringLiteral("netns"), QStringLiteral("delete"), name});
+        }
+    }
+
     QString busPath(int side) const { return m_dir.filePath(QStringLiteral("bus-%1").arg(side)); }
 
     static bool run(const QStringList &arguments)
