@@ -40,9 +40,11 @@ PupilProgram::PupilProgram(const QString &clientFolder, QObject *parent)
     connect(&m_reg, &TfrmReg::aboutRequested, this, [this] { m_about.popUp(); });
     connect(&m_reg, &TfrmReg::closeRequested, this, [this] { m_connection.close(); });
     connect(&m_reg, &TfrmReg::finished, this, &PupilProgram::ended);
-    connect(&m_connection, &Connection::socketError, this, [this](int, const QString &text) {
+    connect(&m_connection, &Connection::socketError, this, [this](int code, const QString &text) {
         m_reg.setEnabled(true);
         m_reg.showStatus(text);
+        if (!m_test.isVisible())
+            m_reg.serverUnreachable(code);
     });
 
     connect(&m_connection, &Connection::failed, this, [this](const QString &text) {

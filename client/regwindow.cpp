@@ -6,6 +6,7 @@
 #include "shared/ui/dialogs.h"
 #include "shared/ui/llang.h"
 
+#include <QAbstractSocket>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -254,9 +256,21 @@ QWidget *TfrmReg::buildOptions()
     portRow->addWidget(lblPort);
     portRow->addWidget(txtPort);
     portRow->addStretch();
+    btnFind = ui::named(new ui::BitmapButton(QStringLiteral("Найти сервер"), serverPage), QStringLiteral("btnFind"));
+    btnFind->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    portRow->addWidget(btnFind);
+    lblFound = ui::named(new QLabel(serverPage), QStringLiteral("lblFound"));
+    lblFound->setWordWrap(true);
+    lstServers = ui::named(new QListWidget(serverPage), QStringLiteral("lstServers"));
+    lstServers->setMaximumHeight(4 * lstServers->fontMetrics().height() + 8);
+    lstServers->hide();
     serverLayout->addWidget(txtHost);
     serverLayout->addLayout(portRow);
+    serverLayout->addWidget(lblFound);
+    serverLayout->addWidget(lstServers);
     serverLayout->addStretch();
+    connect(btnFind, &QPushButton::clicked, this, &TfrmReg::btnFindClick);
+    connect(lstServers, &QListWidget::currentRowChanged, this, &TfrmReg::chooseServer);
 
     auto *languagePage = new QWidget(pages);
     auto *languageLayout = new QVBoxLayout(languagePage);
@@ -472,6 +486,14 @@ void TfrmReg::btnOkClick()
 void TfrmReg::btnOptClick()
 {
     ui::guarded(this, [&] { txtHost->setText(m_config.host()); });
+    btnFind->setVisible(discoveryOn());
+    // Each opening starts without an old search's list.
+    if (!m_listing) {
+        m_servers.clear();
+        lstServers->clear();
+        lstServers->hide();
+        lblFound->clear();
+    }
     pnOpt->show();
     pnOpt->raise();
 }
@@ -520,13 +542,21 @@ void TfrmReg::btnOokClick()
         if (language.isEmpty())
             ui::error(this,
                       LangText(QStringLiteral("msgEnrLang"), QStringLiteral("Выберите язык интерфейса программы!!!")));
-        if (!host.isEmpty() && !language.isEmpty() && port != 0)
+        if (!host.isEmpty() && !language.isEmpty() && port != 0) {
+            m_filledBySearch = false;
             pnOpt->hide();
+        }
     });
 }
 
 void TfrmReg::btnClsClick()
 {
+    // A server the search filled in is not taken on Cancel: registration keeps to the saved one.
+    if (m_filledBySearch) {
+        ui::guarded(this, [&] { txtHost->setText(m_config.host()); });
+        txtPort->setText(QString::number(m_port));
+        m_filledBySearch = false;
+    }
     pnOpt->hide();
 }
 
@@ -596,6 +626,133 @@ void TfrmReg::connectionEnded()
     if (!m_closing)
         close();
     emit finished();
+}
+
+bool TfrmReg::discoveryOn() const
+{
+    bool on = true;
+    // An unreadable settings file leaves discovery on: it only ever offers, never changes by itself.
+    try {
+        on = m_config.discovery();
+    } catch (const UserError &) {
+    }
+    return on;
+}
+
+void TfrmReg::setServerFinder(ServerFinder *finder)
+{
+    delete m_finder;
+    m_finder = finder;
+    m_finder->setParent(this);
+    connect(m_finder, &ServerFinder::finished, this, &TfrmReg::serversFound);
+}
+
+ServerFinder *TfrmReg::finder()
+{
+    if (!m_finder)
+        setServerFinder(new AvahiFinder(this));
+    return m_finder;
+}
+
+void TfrmReg::btnFindClick()
+{
+    if (!discoveryOn())
+        return;
+    m_listing = true;
+    m_servers.clear();
+    lstServers->clear();
+    lstServers->hide();
+    btnFind->setEnabled(false);
+    lblFound->setText(LangText(QStringLiteral("msgFinding"), QStringLiteral("Поиск серверов в сети...")));
+    finder()->find();
+}
+
+void TfrmReg::serversFound(const QList<FoundServer> &servers, const QString &problem)
+{
+    if (m_offering) {
+        m_offering = false;
+        if (problem.isEmpty())
+            offerServer(servers);
+    }
+    if (!m_listing)
+        return;
+    m_listing = false;
+    btnFind->setEnabled(true);
+    m_servers = servers;
+    if (!problem.isEmpty()) {
+        lblFound->setText(LangText(QStringLiteral("msgFindFailed"), QStringLiteral("Поиск невозможен:")) + u' ' +
+                          problem + u'.');
+        return;
+    }
+    if (servers.isEmpty()) {
+        lblFound->setText(LangText(QStringLiteral("msgFindNone"),
+                                   QStringLiteral("Серверы в сети не найдены. Введите имя или адрес компьютера "
+                                                  "учителя.")));
+        return;
+    }
+    lblFound->setText(LangText(QStringLiteral("msgFindSome"), QStringLiteral("Найдено серверов:")) + u' ' +
+                      QString::number(servers.size()));
+    for (const FoundServer &server : servers)
+        lstServers->addItem(describe(server));
+    lstServers->show();
+    // A single server is the one: it is filled in at once, and OK saves it.
+    if (servers.size() == 1)
+        lstServers->setCurrentRow(0);
+}
+
+void TfrmReg::chooseServer(int row)
+{
+    if (row < 0 || row >= m_servers.size())
+        return;
+    txtHost->setText(m_servers[row].host);
+    txtPort->setText(QString::number(m_servers[row].port));
+    m_filledBySearch = true;
+}
+
+void TfrmReg::serverUnreachable(int socketError)
+{
+    // Only errors that say nobody answers at that address; a refusal of the server itself would be
+    // no reason to look elsewhere.
+    switch (QAbstractSocket::SocketError(socketError)) {
+    case QAbstractSocket::ConnectionRefusedError:
+    case QAbstractSocket::HostNotFoundError:
+    case QAbstractSocket::SocketTimeoutError:
+    case QAbstractSocket::NetworkError:
+        break;
+    default:
+        return;
+    }
+    if (!discoveryOn() || m_offering)
+        return;
+    m_offering = true;
+    finder()->find();
+}
+
+void TfrmReg::offerServer(const QList<FoundServer> &servers)
+{
+    if (servers.size() != 1)
+        return;
+    const FoundServer &found = servers.first();
+    if (found.host == host() && found.port == m_port)
+        return;
+    const QString text =
+        LangText(QStringLiteral("msgFoundOffer"),
+                 QStringLiteral("Сервер %1 не отвечает. В сети найден сервер \"%2\" (%3). Подключиться к нему?"))
+            .arg(host() + u':' + QString::number(m_port), found.name, found.host + u':' + QString::number(found.port));
+    if (!ui::askYesNo(this, LangText(QStringLiteral("msgFoundCap"), QStringLiteral("Найден сервер")), text))
+        return;
+    bool saved = false;
+    ui::guarded(this, [&] {
+        m_config.setHost(found.host);
+        m_config.setPort(found.port);
+        saved = true;
+    });
+    if (!saved)
+        return;
+    txtHost->setText(found.host);
+    txtPort->setText(QString::number(found.port));
+    m_port = found.port;
+    emit registerRequested();
 }
 
 } // namespace client

@@ -2,6 +2,8 @@
 // the options panel (server, interface language, colour scheme) and the program's end.
 #pragma once
 
+#include "discovery.h"
+
 #include "shared/config.h"
 
 #include <QWidget>
@@ -13,6 +15,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QProgressBar;
 class QStackedWidget;
 
@@ -88,6 +91,15 @@ public:
     // follows. Only the first call counts.
     void connectionEnded();
 
+    // Finding servers on the local network ([Connected] discovery). The window makes its own finder
+    // on first use; a test gives one (the window takes it). No finder is used while discovery is off.
+    void setServerFinder(ServerFinder *finder);
+    bool discoveryOn() const;
+    // The connection to the saved address could not be made (a QAbstractSocket::SocketError). When
+    // the search then finds exactly one other server, the pupil is offered it; yes saves it and
+    // registers there.
+    void serverUnreachable(int socketError);
+
     // While it answers true, closing this window only hides it (the test window is in use).
     std::function<bool()> testRunning;
 
@@ -133,6 +145,11 @@ private:
     void btnOk2Click();
     void cmbLangChange(const QString &name);
     void picClMouseDown(int x);
+    void btnFindClick();
+    ServerFinder *finder();
+    void serversFound(const QList<FoundServer> &servers, const QString &problem);
+    void chooseServer(int row);
+    void offerServer(const QList<FoundServer> &servers);
 
     QString m_folder;
     config::ClientConfig m_config;
@@ -144,6 +161,11 @@ private:
     bool m_ending = false;
     bool m_ended = false;
     QList<std::function<void(ui::Recaptioner &)>> m_otherWindows;
+    ServerFinder *m_finder = nullptr;
+    QList<FoundServer> m_servers;
+    bool m_listing = false;  // the search fills the options panel's list
+    bool m_offering = false; // the search may offer a server in place of the dead saved one
+    bool m_filledBySearch = false;
 
     ui::GroupBox *RegBox1;
     ui::LabeledEdit *txtName;
@@ -160,6 +182,9 @@ private:
     ui::SpeedButton *btnColor;
     ui::LabeledEdit *txtHost;
     QLineEdit *txtPort;
+    ui::BitmapButton *btnFind;
+    QListWidget *lstServers;
+    QLabel *lblFound;
     QComboBox *cmbLang;
     ColourPicker *picCl;
     ui::BitmapButton *btnOok;

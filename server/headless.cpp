@@ -1,5 +1,6 @@
 #include "headless.h"
 
+#include "announce.h"
 #include "tcpserving.h"
 
 #include "shared/config.h"
@@ -110,6 +111,8 @@ void Headless::start(const HeadlessOptions &options)
     env.log = [this](const QString &line) { log(line); };
     env.servingTimeoutMs = servingTimeoutMs(settings, env.log);
     m_serving = new TcpServing(m_listener.socket(), std::move(env), this);
+    announceIfWanted(
+        settings, m_listener, m_tests, [this](const QString &line) { log(line); }, this);
 
     if (!m_listener.open(quint16(port)))
         throw UserError(

@@ -20,13 +20,18 @@ bool Listener::open(quint16 port)
     close();
     // A whole class may press OK in the same second.
     m_server.setListenBacklogSize(256);
-    return m_server.listen(QHostAddress::Any, port);
+    if (!m_server.listen(QHostAddress::Any, port))
+        return false;
+    emit opened(m_server.serverPort());
+    return true;
 }
 
 void Listener::close()
 {
-    if (m_server.isListening())
-        m_server.close();
+    if (!m_server.isListening())
+        return;
+    m_server.close();
+    emit closed();
 }
 
 } // namespace server

@@ -23,6 +23,11 @@ public:
     QString errorString() const { return m_server.errorString(); }
     QTcpServer &socket() { return m_server; }
 
+signals:
+    // The socket listens on the port / has stopped listening (the announcement follows both).
+    void opened(quint16 port);
+    void closed();
+
 private:
     QTcpServer m_server;
 };

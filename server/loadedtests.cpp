@@ -72,12 +72,17 @@ void LoadedTests::add(const LoadedTest &test)
                                  QStringLiteral("Загружено наибольшее число тестов (%1). Выгрузите ненужный тест."))
                             .arg(kMaxTests));
     m_entries.append(test);
+    if (m_changed)
+        m_changed();
 }
 
 void LoadedTests::remove(int index)
 {
-    if (index >= 0 && index < m_entries.size())
-        m_entries.removeAt(index);
+    if (index < 0 || index >= m_entries.size())
+        return;
+    m_entries.removeAt(index);
+    if (m_changed)
+        m_changed();
 }
 
 const LoadedTest *LoadedTests::forVariant(const QString &variant) const

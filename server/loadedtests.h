@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace server {
 
 struct LoadedTest
@@ -47,8 +49,12 @@ public:
     // The last loaded test of the variant (blanks around it ignored); null when there is none.
     const LoadedTest *forVariant(const QString &variant) const;
 
+    // Called after every add and remove (the server's announcement lists the loaded subjects).
+    void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
+
 private:
     QList<LoadedTest> m_entries;
+    std::function<void()> m_changed;
 };
 
 // Loading as every way of loading does it: the test at the library path goes into the list, and the

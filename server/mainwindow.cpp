@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "announce.h"
 #include "listener.h"
 #include "loadedwindow.h"
 #include "markpage.h"
@@ -133,6 +134,8 @@ TForm1::TForm1(const QString &root, QWidget *parent)
     txtPort->setText(QString::number(1001));
     ui::guarded(this, [&] { txtPort->setText(QString::number(m_config.serverPort())); });
     openServer();
+    announceIfWanted(
+        m_config, *m_listener, m_tests, [this](const QString &line) { log(line); }, this);
     ui::guarded(this, [&] {
         if (foldInstalledUpdate(m_root))
             ui::information(this, {},

@@ -279,4 +279,29 @@ void ClientConfig::setColorScheme(int scheme)
     m_ini.write(kColors, QStringLiteral("SelCl"), QString::number(scheme));
 }
 
+bool RootConfig::announce() const
+{
+    return readFlag(m_ini, QStringLiteral("server"), QStringLiteral("announce"), true);
+}
+
+void RootConfig::setAnnounce(bool on)
+{
+    m_ini.write(QStringLiteral("server"), QStringLiteral("announce"), flag(on));
+}
+
+QString RootConfig::serverName() const
+{
+    return m_ini.read(QStringLiteral("server"), QStringLiteral("name")).trimmed();
+}
+
+bool ClientConfig::discovery() const
+{
+    return readFlag(m_ini, QStringLiteral("Connected"), QStringLiteral("discovery"), true);
+}
+
+void ClientConfig::setDiscovery(bool on)
+{
+    m_ini.write(QStringLiteral("Connected"), QStringLiteral("discovery"), flag(on));
+}
+
 } // namespace config

@@ -81,6 +81,12 @@ public:
     QString updateUrl() const;
     void setUpdateUrl(const QString &address);
 
+    // [server] announce, "1": the server makes itself known on the local network (DNS-SD).
+    bool announce() const;
+    void setAnnounce(bool on);
+    // [server] name: the name pupils see in the list of found servers; empty, the computer's name.
+    QString serverName() const;
+
 private:
     IniFile m_ini;
 };
@@ -109,6 +115,10 @@ public:
     int colorScheme() const; // [colors] SelCl, 0
     bool hasColors() const;  // the colours have been stored at least once
     void setColorScheme(int scheme);
+
+    // [Connected] discovery, "1": the program may look for servers on the local network (DNS-SD).
+    bool discovery() const;
+    void setDiscovery(bool on);
 
 private:
     IniFile m_ini;
