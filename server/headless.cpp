@@ -109,6 +109,7 @@ void Headless::start(const HeadlessOptions &options)
     env.scale = [this] { return m_scale; };
     env.log = [this](const QString &line) { log(line); };
     env.servingTimeoutMs = servingTimeoutMs(settings, env.log);
+    env.servingSlots = servingSlots(settings, env.log);
     m_serving = new TcpServing(m_listener.socket(), std::move(env), this);
 
     if (!m_listener.open(quint16(port)))

@@ -46,6 +46,16 @@ int servingTimeoutMs(const config::RootConfig &settings, const std::function<voi
     }
 }
 
+int servingSlots(const config::RootConfig &settings, const std::function<void(const QString &)> &log)
+{
+    try {
+        return settings.servingSlots();
+    } catch (const UserError &e) {
+        log(e.message());
+        return config::RootConfig::kDefaultServingSlots;
+    }
+}
+
 TcpServing::TcpServing(QTcpServer &listener, ServingEnvironment env, QObject *parent)
     : QObject(parent), m_listener(listener), m_log(env.log), m_filer(new Filer(env.root, this))
 {

@@ -21,6 +21,8 @@ namespace server {
 // The serving slot's time limit from the settings; a value that cannot be used is logged and the
 // default taken, so the server still starts.
 int servingTimeoutMs(const config::RootConfig &settings, const std::function<void(const QString &)> &log);
+// The number of serving slots from the settings, the same way.
+int servingSlots(const config::RootConfig &settings, const std::function<void(const QString &)> &log);
 
 class TcpServing : public QObject
 {
