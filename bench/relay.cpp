@@ -33,7 +33,10 @@ struct Flow
 {
     QTcpSocket *pupil = nullptr;
     QTcpSocket *server = nullptr;
-    QByteArray queued; // read from the server, not yet on the air
+    QByteArray queued; // read from the server; from `aired` on not yet on the air
+    qsizetype aired = 0;
+    QByteArray arrived; // delivered to the pupil in this tick, written at its end
+    qsizetype waiting() const { return queued.size() - aired; }
     bool slow = false;
     bool first = false;
     bool pupilGone = false;
@@ -118,8 +121,13 @@ private:
 
     static void pull(Flow *f)
     {
-        if (f->queued.size() < kReadAhead)
-            f->queued += f->server->read(kReadAhead - f->queued.size());
+        if (f->waiting() >= kReadAhead)
+            return;
+        if (f->aired > 0) {
+            f->queued.remove(0, f->aired);
+            f->aired = 0;
+        }
+        f->queued += f->server->read(kReadAhead - f->queued.size());
     }
 
     void run()
@@ -142,15 +150,16 @@ private:
             for (size_t tried = 0; tried < link.flows.size() && !f; ++tried) {
                 Flow *candidate = link.flows[link.next];
                 link.next = (link.next + 1) % link.flows.size();
-                if (!candidate->queued.isEmpty())
+                if (candidate->waiting() > 0)
                     f = candidate;
             }
             if (!f)
                 return;
-            const qsizetype n = std::min(kFrame, f->queued.size());
-            QByteArray frame = f->queued.first(n);
-            f->queued.remove(0, n);
-            pull(f);
+            const qsizetype n = std::min(kFrame, f->waiting());
+            QByteArray frame = f->queued.sliced(f->aired, n);
+            f->aired += n;
+            if (f->waiting() < kReadAhead / 2)
+                pull(f);
             link.freeAtNs += double(n) / link.bytesPerNs;
             (f->slow ? slow : shared) += n;
             if (!f->slow && !f->first)
@@ -161,15 +170,27 @@ private:
 
     void deliver(std::deque<Delivery> &queue, qint64 at)
     {
+        // Frames of one pupil due in the same tick are written to it at once.
+        std::vector<Flow *> written;
         while (!queue.empty() && queue.front().dueNs <= at) {
             Delivery d = std::move(queue.front());
             queue.pop_front();
-            QTcpSocket *to = d.toServer ? d.flow->server : d.flow->pupil;
-            if (d.bytes.isEmpty() && d.toServer && d.flow->pupilGone)
-                to->disconnectFromHost();
-            else if (to->state() != QAbstractSocket::UnconnectedState)
-                to->write(d.bytes);
+            if (!d.toServer) {
+                if (d.flow->arrived.isEmpty())
+                    written.push_back(d.flow);
+                d.flow->arrived += d.bytes;
+                continue;
+            }
+            if (d.bytes.isEmpty() && d.flow->pupilGone)
+                d.flow->server->disconnectFromHost();
+            else if (d.flow->server->state() != QAbstractSocket::UnconnectedState)
+                d.flow->server->write(d.bytes);
         }
+        for (Flow *f : written)
+            if (f->pupil->state() == QAbstractSocket::ConnectedState)
+                f->pupil->write(std::exchange(f->arrived, QByteArray()));
+            else
+                f->arrived.clear();
     }
 
     const quint16 m_serverPort;

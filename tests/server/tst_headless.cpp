@@ -237,6 +237,8 @@ void TstHeadless::severalPupilsServedAtOnce()
     const QString address = QStringLiteral("127.0.0.1");
     const auto pump = [&] {
         for (Pupil &p : pupils) {
+            if (p.socket.state() != QAbstractSocket::ConnectedState)
+                continue;
             const QByteArray bytes = p.socket.readAll();
             p.raw += bytes;
             for (const auto &e : p.receiver.feed(bytes)) {
