@@ -47,6 +47,7 @@ struct Link
 {
     double bytesPerNs = 0;
     double freeAtNs = 0; // when the frame on the air now has gone out
+    bool idle = true;    // nothing waited when it was last looked at
     std::vector<Flow *> flows;
     size_t next = 0;
 };
@@ -143,8 +144,11 @@ private:
     // Puts on the air what the link could have sent by now, one frame of each waiting pupil in turn.
     void send(Link &link, std::deque<Delivery> &arriving, qint64 at)
     {
-        if (link.freeAtNs < at - 1'000'000)
-            link.freeAtNs = double(at) - 1'000'000; // an idle link saves up no time
+        // An idle link saves up no time; a busy one keeps its own clock even when the relay's ticks
+        // come late (a busy machine), so the rate holds.
+        if (link.idle)
+            link.freeAtNs = std::max(link.freeAtNs, double(at) - 1'000'000);
+        link.idle = false;
         while (link.freeAtNs <= at) {
             Flow *f = nullptr;
             for (size_t tried = 0; tried < link.flows.size() && !f; ++tried) {
@@ -153,8 +157,10 @@ private:
                 if (candidate->waiting() > 0)
                     f = candidate;
             }
-            if (!f)
+            if (!f) {
+                link.idle = true;
                 return;
+            }
             const qsizetype n = std::min(kFrame, f->waiting());
             QByteArray frame = f->queued.sliced(f->aired, n);
             f->aired += n;

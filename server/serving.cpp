@@ -230,11 +230,11 @@ bool ServingCore::serve(quint64 connection, const wire::Registration &r)
 bool ServingCore::sendFile(quint64 connection, const QString &path)
 {
     try {
-        const QByteArray bytes = fileBytes(path);
+        const CachedFile &file = fileBytes(path);
         // Two sends, the bytes one shared copy for every connection: the socket keeps a reference
         // to them rather than a copy, so many pupils served at once cost no memory per file.
-        m_env.send(connection, wire::fileHeader(QFileInfo(path).fileName(), bytes.size()));
-        m_env.send(connection, bytes);
+        m_env.send(connection, file.header);
+        m_env.send(connection, file.bytes);
         return true;
     } catch (const UserError &e) {
         m_env.log(LangText(QStringLiteral("msgSendFailed"), QStringLiteral("Не удалось отправить файл:")) + u' ' +
@@ -244,21 +244,29 @@ bool ServingCore::sendFile(quint64 connection, const QString &path)
 }
 
 // A class takes the same test: its files are read from disk once and kept while they stay unchanged
-// on disk, up to a bound, instead of being read again for every pupil.
-QByteArray ServingCore::fileBytes(const QString &path)
+// on disk, up to a bound, instead of being read again for every pupil. Whether a file changed is
+// looked at no more than once a second, not for every pupil it goes to.
+const ServingCore::CachedFile &ServingCore::fileBytes(const QString &path)
 {
+    const qint64 at = now();
+    const auto cached = m_files.find(path);
+    if (cached != m_files.end() && m_env.now && at - cached->checkedAt < kFileCheckMs)
+        return *cached;
     const QFileInfo info(path);
-    const auto cached = m_files.constFind(path);
-    if (cached != m_files.constEnd() && cached->modified == info.lastModified() && cached->bytes.size() == info.size())
-        return cached->bytes;
-    const QByteArray bytes = textfile::readBytes(path);
-    if (cached != m_files.constEnd())
-        m_cachedBytes -= m_files.take(path).bytes.size();
-    if (m_cachedBytes + bytes.size() <= kFileCacheBytes) {
-        m_files.insert(path, CachedFile{info.lastModified(), bytes});
-        m_cachedBytes += bytes.size();
+    if (cached != m_files.end() && cached->modified == info.lastModified() && cached->bytes.size() == info.size()) {
+        cached->checkedAt = at;
+        return *cached;
     }
-    return bytes;
+    const QByteArray bytes = textfile::readBytes(path);
+    CachedFile file{info.lastModified(), at, wire::fileHeader(info.fileName(), bytes.size()), bytes};
+    if (cached != m_files.end())
+        m_cachedBytes -= m_files.take(path).bytes.size();
+    if (m_cachedBytes + bytes.size() > kFileCacheBytes) {
+        m_uncached = std::move(file); // sent, not kept
+        return m_uncached;
+    }
+    m_cachedBytes += bytes.size();
+    return *m_files.insert(path, std::move(file));
 }
 
 void ServingCore::fileReceived(quint64 connection)

@@ -144,8 +144,16 @@ private:
     bool serve(quint64 connection, const wire::Registration &r);
     void fileReceived(quint64 connection);
     bool sendFile(quint64 connection, const QString &path);
-    // The file's bytes, read once and shared by every connection it is sent to.
-    QByteArray fileBytes(const QString &path);
+    struct CachedFile
+    {
+        QDateTime modified;
+        qint64 checkedAt = 0; // when the file on disk was last compared
+        QByteArray header;    // "file#<name>#<size>#"
+        QByteArray bytes;
+    };
+    // The file's header and bytes, read once and shared by every connection it is sent to. Throws
+    // UserError when it cannot be read.
+    const CachedFile &fileBytes(const QString &path);
     void progress(quint64 connection, const wire::Progress &p);
     void upload(quint64 connection, const wire::File &file);
 
@@ -157,13 +165,10 @@ private:
     qint64 m_uploadBytes = 0; // announced by the uploads in progress
     quint64 m_order = 0;
 
-    struct CachedFile
-    {
-        QDateTime modified;
-        QByteArray bytes;
-    };
     static constexpr qint64 kFileCacheBytes = 64 * 1024 * 1024;
+    static constexpr qint64 kFileCheckMs = 1000;
     QHash<QString, CachedFile> m_files;
+    CachedFile m_uncached; // the last file read past the bound
     qint64 m_cachedBytes = 0;
 };
 
