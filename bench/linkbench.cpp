@@ -131,7 +131,7 @@ Ratios runServer(const Options &o, const QString &root, const Workload &w, int s
             throw RunError{QStringLiteral("cannot clear ") + classFolder};
         setServingSlots(root, slotCount);
         const quint16 port = freePort();
-        ServerProcess server(o.tavolt, root, w.stem, port);
+        ServerProcess server(o.tavolt, root, w.stem, port, root + QStringLiteral("/server.log"));
         server.awaitOpen(deadline);
         try {
             (slowFirst ? r.others : r.whole) = pass(o, w, port, slowFirst, r.detail, deadline);

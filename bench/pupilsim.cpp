@@ -164,7 +164,7 @@ ServerRun runServer(const Options &o, const QString &root, const Workload &w, QD
 {
     const quint16 port = bench::freePort();
     bench::setServingSlots(root, o.slotCount);
-    ServerProcess server(o.tavolt, root, w.stem, port);
+    ServerProcess server(o.tavolt, root, w.stem, port, root + QStringLiteral("/server.log"));
     server.awaitOpen(deadline);
 
     const bench::CrowdOutcome crowd = bench::runCrowd(w, o.pupils, port, deadline);

@@ -55,13 +55,15 @@ void setServingSlots(const QString &root, int slotCount)
     config::RootConfig(root).setServingSlots(slotCount);
 }
 
-ServerProcess::ServerProcess(const QString &tavolt, const QString &root, const QString &stem, quint16 port)
+ServerProcess::ServerProcess(const QString &tavolt, const QString &root, const QString &stem, quint16 port,
+                             const QString &logPath)
+    : m_logPath(logPath)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     m_process.setProcessEnvironment(env);
-    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] { readLog(); });
+    m_process.setStandardOutputFile(logPath, QIODevice::Truncate);
     m_process.start(tavolt, {QStringLiteral("--headless"), QStringLiteral("--root"), root, QStringLiteral("--port"),
                              QString::number(port), QStringLiteral("--load"), stem});
     if (!m_process.waitForStarted(10000))
@@ -78,7 +80,12 @@ ServerProcess::~ServerProcess()
 
 void ServerProcess::awaitOpen(QDeadlineTimer deadline)
 {
-    waitUntil([this] { return m_open || m_process.state() == QProcess::NotRunning; }, deadline);
+    waitUntil(
+        [this] {
+            readLog();
+            return m_open || m_process.state() == QProcess::NotRunning;
+        },
+        deadline);
     if (!m_open)
         throw RunError{QStringLiteral("the server did not open: ") + diagnosis()};
 }
@@ -106,7 +113,12 @@ QString ServerProcess::diagnosis()
 
 void ServerProcess::readLog()
 {
-    m_pending += m_process.readAllStandardOutput();
+    QFile log(m_logPath);
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(m_logRead))
+        return;
+    const QByteArray more = log.readAll();
+    m_logRead += more.size();
+    m_pending += more;
     for (qsizetype end; (end = m_pending.indexOf('\n')) >= 0; m_pending.remove(0, end + 1)) {
         const QString line = QString::fromUtf8(m_pending.first(end));
         if (line.startsWith(QStringLiteral("Сервер открыт")))

@@ -31,11 +31,14 @@ std::optional<double> peakMiB(qint64 pid);
 // Writes [server] slotCount into the root's config.ini, as a teacher would.
 void setServingSlots(const QString &root, int slotCount);
 
-// The headless server as a child process, with its event log read as it comes.
+// The headless server as a child process. Its event log goes to a file and is read only when asked:
+// a pipe would wake the pupils' event loop for every line the server logs.
 class ServerProcess
 {
 public:
-    ServerProcess(const QString &tavolt, const QString &root, const QString &stem, quint16 port);
+    // The log is written to logPath.
+    ServerProcess(const QString &tavolt, const QString &root, const QString &stem, quint16 port,
+                  const QString &logPath);
     ~ServerProcess();
 
     void awaitOpen(QDeadlineTimer deadline);
@@ -49,6 +52,8 @@ private:
     void readLog();
 
     QProcess m_process;
+    QString m_logPath;
+    qint64 m_logRead = 0; // bytes of the log file taken so far
     QByteArray m_pending;
     QStringList m_lastLines;
     bool m_open = false;

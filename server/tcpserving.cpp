@@ -93,6 +93,7 @@ template <typename F> void TcpServing::guarded(quint64 connection, F &&body)
     // came from is closed, as its state is no longer known.
     try {
         body();
+        flushSent();
         return;
     } catch (const UserError &e) {
         m_log(e.message());
@@ -146,8 +147,20 @@ void TcpServing::accept()
 
 void TcpServing::send(quint64 connection, const QByteArray &bytes)
 {
-    if (QTcpSocket *socket = m_sockets.value(connection))
+    if (QTcpSocket *socket = m_sockets.value(connection)) {
         socket->write(bytes);
+        if (!m_unflushed.contains(connection))
+            m_unflushed.append(connection);
+    }
+}
+
+// What the handling of one event sent goes to the kernel at once, not on the event loop's next round:
+// with a class connected, each round looks at every connection, and this spares one for every file.
+void TcpServing::flushSent()
+{
+    for (const quint64 connection : std::exchange(m_unflushed, {}))
+        if (QTcpSocket *socket = m_sockets.value(connection))
+            socket->flush();
 }
 
 void TcpServing::close(quint64 connection)

@@ -46,12 +46,14 @@ private:
     void accept();
     void drop(quint64 connection);
     template <typename F> void guarded(quint64 connection, F &&body);
+    void flushSent();
 
     QTcpServer &m_listener;
     std::function<void(const QString &)> m_log;
     Filer *m_filer;
     std::unique_ptr<ServingCore> m_core;
     QHash<quint64, QTcpSocket *> m_sockets;
+    QList<quint64> m_unflushed; // sent to while handling an event, not yet flushed
     quint64 m_next = 1;
     QElapsedTimer m_clock;
     QTimer m_tick;
