@@ -20,9 +20,12 @@ namespace {
 // A pupil's computer that is switched off or loses the network sends nothing more. Keep-alive probes
 // notice an idle connection within about a minute, and the user timeout one with data in flight
 // (which keep-alive never probes), so its slots are freed instead of holding up the class.
-void keepAlive(QTcpSocket *socket)
+void setOptions(QTcpSocket *socket)
 {
     socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    // Whole files go out in one flush: the tail of each must not wait for the acknowledgement of what
+    // went before (up to 40 ms a file, while the pupil waits for the last byte to answer).
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     const qintptr fd = socket->socketDescriptor();
     if (fd < 0)
         return;
@@ -127,7 +130,7 @@ void TcpServing::accept()
 {
     while (QTcpSocket *socket = m_listener.nextPendingConnection()) {
         const quint64 id = m_next++;
-        keepAlive(socket);
+        setOptions(socket);
         m_sockets.insert(id, socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, id, socket] {
             const QByteArray bytes = socket->readAll();
