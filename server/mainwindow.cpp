@@ -249,7 +249,8 @@ void TForm1::buildCentre()
     lblHelp =
         ui::named(new ui::Label(QStringLiteral("Здесь вы можете видеть подсказки"), this), QStringLiteral("lblHelp"));
     lblBegin = ui::named(new ui::Label(QStringLiteral("Тестирование выполнено на"), this), QStringLiteral("lblBegin"));
-    lblServing = ui::named(new ui::Label(QString(), this), QStringLiteral("lblServing"));
+    // Its text is built from two language texts and the counts, not re-captioned as a whole.
+    lblServing = ui::named(new QLabel(this), QStringLiteral("lblServing"));
     PB1 = ui::named(new QProgressBar(this), QStringLiteral("PB1"));
     PB1->setRange(0, 100);
     PB1->setValue(0);

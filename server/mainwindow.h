@@ -151,7 +151,7 @@ private:
     QListWidget *txtLog;
     ui::Label *lblHelp;
     ui::Label *lblBegin;
-    ui::Label *lblServing; // pupils being sent their test now, of the slots, and those waiting
+    QLabel *lblServing; // pupils being sent their test now, of the slots, and those waiting
     int m_servingSlots = 1;
     int m_servingNow = 0, m_queuedNow = 0;
     QProgressBar *PB1;
