@@ -14,7 +14,8 @@ namespace bench {
 class BaselineSender : public QObject
 {
 public:
-    explicit BaselineSender(const Workload &w) : m_header(wire::testHeader(w.header))
+    BaselineSender(const Workload &w, int slotCount)
+        : m_header(wire::testHeader(w.header)), m_slots(std::max(1, slotCount))
     {
         for (const wire::File &f : w.files)
             m_frames.append(wire::fileHeader(f.name, f.data.size()) + f.data);
@@ -74,9 +75,9 @@ private:
     void handle(QTcpSocket *socket, const wire::Message &message)
     {
         if (std::holds_alternative<wire::Registration>(message)) {
-            if (socket == m_serving)
+            if (m_serving.contains(socket))
                 return;
-            if (m_serving || m_queue.contains(socket)) {
+            if (m_serving.size() >= m_slots || m_queue.contains(socket)) {
                 if (!m_queue.contains(socket))
                     m_queue.append(socket);
                 socket->write(wire::wait());
@@ -84,13 +85,14 @@ private:
             }
             serve(socket);
         } else if (std::holds_alternative<wire::FileReceived>(message)) {
-            if (socket != m_serving)
+            const auto serving = m_serving.find(socket);
+            if (serving == m_serving.end())
                 return;
-            if (++m_nextFile < m_frames.size())
-                socket->write(m_frames[m_nextFile]);
+            if (++*serving < m_frames.size())
+                socket->write(m_frames[*serving]);
             else {
                 socket->write(m_header);
-                m_serving = nullptr;
+                m_serving.erase(serving);
                 serveNext();
             }
         } else if (const auto *upload = std::get_if<wire::File>(&message)) {
@@ -103,14 +105,13 @@ private:
 
     void serve(QTcpSocket *socket)
     {
-        m_serving = socket;
-        m_nextFile = 0;
+        m_serving.insert(socket, 0);
         socket->write(m_frames[0]);
     }
 
     void serveNext()
     {
-        if (!m_serving && !m_queue.isEmpty())
+        while (m_serving.size() < m_slots && !m_queue.isEmpty())
             serve(m_queue.takeFirst());
     }
 
@@ -119,10 +120,8 @@ private:
         m_connections.remove(socket);
         m_queue.removeAll(socket);
         socket->deleteLater();
-        if (socket == m_serving) {
-            m_serving = nullptr;
+        if (m_serving.remove(socket))
             serveNext();
-        }
     }
 
     const QByteArray m_header;
@@ -130,14 +129,14 @@ private:
     QTcpServer m_listener{this};
     QHash<QTcpSocket *, Connection> m_connections;
     QList<QTcpSocket *> m_queue;
-    QTcpSocket *m_serving = nullptr;
-    qsizetype m_nextFile = 0;
-    QTemporaryDir m_store; // where TMPDIR points, as the server's root
+    const int m_slots;
+    QHash<QTcpSocket *, qsizetype> m_serving; // the file each pupil being served was sent last
+    QTemporaryDir m_store;                    // where TMPDIR points, as the server's root
     int m_uploads = 0;
     std::atomic<int> m_undecodable = 0; // read from the thread that runs the pupils
 };
 
-Baseline::Baseline(const Workload &workload) : m_sender(new BaselineSender(workload))
+Baseline::Baseline(const Workload &workload, int slotCount) : m_sender(new BaselineSender(workload, slotCount))
 {
     m_sender->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::finished, m_sender, &QObject::deleteLater);

@@ -1,7 +1,8 @@
-// The cheapest sender that serves pupils the way the server does: one pupil at a time, the same files
-// (held in memory, framed once) each after the same acknowledgement, the same header, and "edlr&" for
-// every upload once it is written and synced to the disk, without filing anything. It runs on a thread of its own, as
-// the server has a process of its own, so the pupils' event loop is shared with neither.
+// The cheapest sender that serves pupils the way the server does: as many pupils at a time as the
+// server has slots, the same files (held in memory, framed once) each after the same acknowledgement,
+// the same header, and "edlr&" for every upload once it is written and synced to the disk, without
+// filing anything. It runs on a thread of its own, as the server has a process of its own, so the
+// pupils' event loop is shared with neither.
 #pragma once
 
 #include "workload.h"
@@ -15,7 +16,8 @@ class BaselineSender;
 class Baseline
 {
 public:
-    explicit Baseline(const Workload &workload);
+    // slots: pupils served at once, the others answered "wait&" and served in turn.
+    Baseline(const Workload &workload, int slotCount);
     ~Baseline();
     Baseline(const Baseline &) = delete;
     Baseline &operator=(const Baseline &) = delete;

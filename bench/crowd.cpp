@@ -154,6 +154,7 @@ private:
                 QStringLiteral("the header came after %1 of %2 files").arg(m_received.size()).arg(m_w.files.size()));
         if (header != m_w.header)
             return fail(QStringLiteral("the header is not the loaded test's: ") + header.title);
+        m_tally.outcome.testAtNs[m_index - 1] = m_tally.clock.nsecsElapsed();
         m_socket.write(wire::logLine(QStringLiteral("Тест принят! Ученик -> ") + who() + u';'));
         for (int k = 1; k <= Workload::kQuestions; ++k)
             m_socket.write(wire::progress(kAddress, k, Workload::kQuestions));
@@ -216,10 +217,12 @@ QString stuckSummary(const std::vector<std::unique_ptr<SimPupil>> &pupils, qsize
 
 } // namespace
 
-CrowdOutcome runCrowd(const Workload &workload, int pupils, quint16 port, QDeadlineTimer deadline)
+CrowdOutcome runCrowd(const Workload &workload, int pupils, quint16 port, QDeadlineTimer deadline,
+                      const CrowdOptions &options)
 {
     Tally tally;
     tally.pupils = pupils;
+    tally.outcome.testAtNs.fill(-1, pupils);
     std::vector<std::unique_ptr<SimPupil>> crowd;
     crowd.reserve(size_t(pupils));
     for (int i = 1; i <= pupils; ++i)
@@ -233,8 +236,16 @@ CrowdOutcome runCrowd(const Workload &workload, int pupils, quint16 port, QDeadl
     watchdog.start(std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0)));
 
     tally.clock.start();
-    for (auto &p : crowd)
-        p->start(port);
+    if (options.firstAheadMs > 0 && !crowd.empty()) {
+        crowd.front()->start(port);
+        QTimer::singleShot(options.firstAheadMs, &tally.loop, [&] {
+            for (size_t i = 1; i < crowd.size(); ++i)
+                crowd[i]->start(port);
+        });
+    } else {
+        for (auto &p : crowd)
+            p->start(port);
+    }
     tally.loop.exec();
     return tally.outcome;
 }

@@ -3,8 +3,10 @@
 // every result was filed.
 #include "baseline.h"
 #include "crowd.h"
+#include "serverprocess.h"
 #include "workload.h"
 
+#include "shared/config.h"
 #include "shared/textfile.h"
 #include "shared/usererror.h"
 
@@ -27,9 +29,13 @@
 
 namespace {
 
+using bench::peakMiB;
+using bench::RunError;
+using bench::ServerProcess;
+using bench::waitUntil;
 using bench::Workload;
 
-constexpr double kAimRatio = 1.5;
+constexpr double kAimRatio = 1.15;
 constexpr double kAimPeakMiB = 150;
 
 struct Options
@@ -38,12 +44,7 @@ struct Options
     QString tavolt = QStringLiteral(TAVOLT_PATH);
     int rounds = 3;
     int timeoutSeconds = 300;
-};
-
-// A failure of the run itself, as opposed to aims that were missed.
-struct RunError
-{
-    QString message;
+    int slotCount = config::RootConfig::kDefaultServingSlots;
 };
 
 void print(const QString &line)
@@ -66,6 +67,10 @@ Options parseOptions(const QStringList &arguments)
             o.pupils = value.toInt(&ok);
             if (!ok || o.pupils < 1 || o.pupils > 1000)
                 throw UserError(QStringLiteral("--pupils: \"%1\" is no number from 1 to 1000").arg(value));
+        } else if (a == QStringLiteral("--slots")) {
+            o.slotCount = value.toInt(&ok);
+            if (!ok || o.slotCount < 1 || o.slotCount > 1000)
+                throw UserError(QStringLiteral("--slots: \"%1\" is no number from 1 to 1000").arg(value));
         } else if (a == QStringLiteral("--tavolt")) {
             o.tavolt = value;
         } else if (a == QStringLiteral("--rounds")) {
@@ -77,53 +82,12 @@ Options parseOptions(const QStringList &arguments)
             if (!ok || o.timeoutSeconds < 1 || o.timeoutSeconds > 3600)
                 throw UserError(QStringLiteral("--timeout: \"%1\" is no number of seconds from 1 to 3600").arg(value));
         } else {
-            throw UserError(QStringLiteral("unknown option \"%1\"; usage: pupilsim [--pupils N] [--tavolt PATH] "
-                                           "[--rounds R] [--timeout SECONDS]")
+            throw UserError(QStringLiteral("unknown option \"%1\"; usage: pupilsim [--pupils N] [--slots S] "
+                                           "[--tavolt PATH] [--rounds R] [--timeout SECONDS]")
                                 .arg(a));
         }
     }
     return o;
-}
-
-// Runs the event loop until the condition holds or the deadline passes; true when it holds.
-bool waitUntil(const std::function<bool()> &condition, QDeadlineTimer deadline)
-{
-    if (condition())
-        return true;
-    QEventLoop loop;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (condition() || deadline.hasExpired())
-            loop.quit();
-    });
-    tick.start(20);
-    loop.exec();
-    return condition();
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        throw RunError{QStringLiteral("no free port on 127.0.0.1: ") + probe.errorString()};
-    return probe.serverPort();
-}
-
-// The peak resident size of a running process, from the kernel's own count.
-std::optional<double> peakMiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (!line.startsWith("VmHWM:"))
-            continue;
-        bool ok = false;
-        const qint64 kib = line.mid(6).trimmed().chopped(3).trimmed().toLongLong(&ok); // "  1234 kB"
-        if (ok)
-            return double(kib) / 1024.0;
-    }
-    return std::nullopt;
 }
 
 // Connections the kernel turned away because a listening socket's queue was full, counted over the
@@ -170,85 +134,6 @@ double median(QList<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The headless server as a child process, with its event log read as it comes.
-class ServerProcess
-{
-public:
-    ServerProcess(const Options &options, const QString &root, const Workload &w, quint16 port)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        m_process.setProcessEnvironment(env);
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] { readLog(); });
-        m_process.start(options.tavolt,
-                        {QStringLiteral("--headless"), QStringLiteral("--root"), root, QStringLiteral("--port"),
-                         QString::number(port), QStringLiteral("--load"), w.stem});
-        if (!m_process.waitForStarted(10000))
-            throw RunError{QStringLiteral("cannot start %1: %2").arg(options.tavolt, m_process.errorString())};
-    }
-
-    ~ServerProcess()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    void awaitOpen(QDeadlineTimer deadline)
-    {
-        waitUntil([this] { return m_open || m_process.state() == QProcess::NotRunning; }, deadline);
-        if (!m_open)
-            throw RunError{QStringLiteral("the server did not open: ") + diagnosis()};
-    }
-
-    bool running() const { return m_process.state() == QProcess::Running; }
-    qint64 pid() const { return m_process.processId(); }
-
-    // SIGTERM is how the server is told to stop in order; it must end by itself with 0.
-    void stop()
-    {
-        ::kill(pid_t(m_process.processId()), SIGTERM);
-        if (!m_process.waitForFinished(10000))
-            throw RunError{QStringLiteral("the server did not stop on SIGTERM")};
-        if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0)
-            throw RunError{QStringLiteral("the server stopped with exit code %1").arg(m_process.exitCode()) +
-                           diagnosis()};
-    }
-
-    QString diagnosis()
-    {
-        readLog();
-        const QString err = QString::fromUtf8(m_process.readAllStandardError()).trimmed();
-        const QString ended = m_process.state() != QProcess::NotRunning ? QString()
-                              : m_process.exitStatus() == QProcess::CrashExit
-                                  ? QStringLiteral("\n  the server crashed")
-                                  : QStringLiteral("\n  the server exited with code %1").arg(m_process.exitCode());
-        return ended + QStringLiteral("\n  last log lines:\n    ") + m_lastLines.join(QStringLiteral("\n    ")) +
-               (err.isEmpty() ? QString() : QStringLiteral("\n  stderr: ") + err);
-    }
-
-private:
-    void readLog()
-    {
-        m_pending += m_process.readAllStandardOutput();
-        for (qsizetype end; (end = m_pending.indexOf('\n')) >= 0; m_pending.remove(0, end + 1)) {
-            const QString line = QString::fromUtf8(m_pending.first(end));
-            if (line.startsWith(QStringLiteral("Сервер открыт")))
-                m_open = true;
-            m_lastLines.append(line);
-            if (m_lastLines.size() > 12)
-                m_lastLines.removeFirst();
-        }
-    }
-
-    QProcess m_process;
-    QByteArray m_pending;
-    QStringList m_lastLines;
-    bool m_open = false;
-};
-
 int countRecords(const QString &classFolder)
 {
     return int(QDir(classFolder).entryList({QStringLiteral("*.ppl")}, QDir::Files).size());
@@ -277,8 +162,9 @@ struct ServerRun
 
 ServerRun runServer(const Options &o, const QString &root, const Workload &w, QDeadlineTimer deadline)
 {
-    const quint16 port = freePort();
-    ServerProcess server(o, root, w, port);
+    const quint16 port = bench::freePort();
+    bench::setServingSlots(root, o.slotCount);
+    ServerProcess server(o.tavolt, root, w.stem, port, root + QStringLiteral("/server.log"));
     server.awaitOpen(deadline);
 
     const bench::CrowdOutcome crowd = bench::runCrowd(w, o.pupils, port, deadline);
@@ -310,7 +196,7 @@ ServerRun runServer(const Options &o, const QString &root, const Workload &w, QD
 
 bench::CrowdOutcome runBaseline(const Options &o, const Workload &w, QDeadlineTimer deadline)
 {
-    bench::Baseline baseline(w);
+    bench::Baseline baseline(w, o.slotCount);
     if (baseline.port() == 0)
         throw RunError{QStringLiteral("the baseline sender cannot listen on 127.0.0.1")};
     const bench::CrowdOutcome crowd = bench::runCrowd(w, o.pupils, baseline.port(), deadline);
@@ -379,7 +265,7 @@ int main(int argc, char **argv)
         // The aims are judged on the ratio as printed.
         const double ratio = std::round(serverMedian / baselineMedian * 100) / 100;
 
-        print(QStringLiteral("pupils: %1").arg(options.pupils));
+        print(QStringLiteral("pupils: %1, served at once: %2").arg(options.pupils).arg(options.slotCount));
         print(QStringLiteral("server seconds: %1").arg(serverMedian, 0, 'f', 3));
         print(QStringLiteral("baseline seconds: %1").arg(baselineMedian, 0, 'f', 3));
         print(QStringLiteral("ratio server/baseline: %1").arg(ratio, 0, 'f', 2));

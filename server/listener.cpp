@@ -19,7 +19,7 @@ bool Listener::open(quint16 port)
 {
     close();
     // A whole class may press OK in the same second.
-    m_server.setListenBacklogSize(256);
+    m_server.setListenBacklogSize(1024);
     if (!m_server.listen(QHostAddress::Any, port))
         return false;
     emit opened(m_server.serverPort());

@@ -127,6 +127,8 @@ TForm1::TForm1(const QString &root, QWidget *parent)
     env.scale = [this] { return m_scale; };
     env.log = [this](const QString &line) { log(line); };
     env.servingTimeoutMs = servingTimeoutMs(m_config, env.log);
+    env.servingSlots = servingSlots(m_config, env.log);
+    m_servingSlots = env.servingSlots;
     m_serving = new TcpServing(m_listener->socket(), std::move(env), this);
     m_closeConnection = [this](quint64 connection) { m_serving->close(connection); };
 
@@ -250,11 +252,14 @@ void TForm1::buildCentre()
     lblHelp =
         ui::named(new ui::Label(QStringLiteral("Здесь вы можете видеть подсказки"), this), QStringLiteral("lblHelp"));
     lblBegin = ui::named(new ui::Label(QStringLiteral("Тестирование выполнено на"), this), QStringLiteral("lblBegin"));
+    // Its text is built from two language texts and the counts, not re-captioned as a whole.
+    lblServing = ui::named(new QLabel(this), QStringLiteral("lblServing"));
     PB1 = ui::named(new QProgressBar(this), QStringLiteral("PB1"));
     PB1->setRange(0, 100);
     PB1->setValue(0);
     PB1->setMaximumWidth(160);
     statusBar()->addWidget(lblHelp, 1);
+    statusBar()->addPermanentWidget(lblServing);
     statusBar()->addPermanentWidget(lblBegin);
     statusBar()->addPermanentWidget(PB1);
     statusBar()->setSizeGripEnabled(false);
@@ -273,10 +278,10 @@ void TForm1::buildMenus()
 {
 
     QMenu *file = ui::barMenu(this, QStringLiteral("mnuFile"), QStringLiteral("Файл"));
-    auto *mnuLT =
-        ui::menuItem(this, QStringLiteral("mnuLT"), QStringLiteral("Загрузить ..."), QKeySequence(Qt::CTRL | Qt::Key_L));
-    auto *mnuET =
-        ui::menuItem(this, QStringLiteral("mnuET"), QStringLiteral("Редактор тестов"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    auto *mnuLT = ui::menuItem(this, QStringLiteral("mnuLT"), QStringLiteral("Загрузить ..."),
+                               QKeySequence(Qt::CTRL | Qt::Key_L));
+    auto *mnuET = ui::menuItem(this, QStringLiteral("mnuET"), QStringLiteral("Редактор тестов"),
+                               QKeySequence(Qt::CTRL | Qt::Key_E));
     auto *mnuDB =
         ui::menuItem(this, QStringLiteral("mnuDB"), QStringLiteral("База данных"), QKeySequence(Qt::CTRL | Qt::Key_B));
     auto *mnuExit = ui::menuItem(this, QStringLiteral("mnuExit"), QStringLiteral("Выход"));
@@ -515,6 +520,7 @@ void TForm1::LLang()
                 refreshRow(i);
     if (!m_rows.isEmpty())
         updateCompletion();
+    servingChanged(m_servingNow, m_queuedNow);
 }
 
 void TForm1::languageChosen(const QString &name)
@@ -543,6 +549,17 @@ void TForm1::setProgress(quint64 connection, const QString &progress, bool done)
 {
     if (const qsizetype i = setRowProgress(m_rows, connection, progress, done); i >= 0)
         refreshRow(int(i));
+}
+
+// Several pupils download at once: the status bar says how many, of how many slots, and how many wait.
+void TForm1::servingChanged(int serving, int queued)
+{
+    m_servingNow = serving;
+    m_queuedNow = queued;
+    lblServing->setText(LangText(QStringLiteral("msgServingNow"), QStringLiteral("Получают тест:")) + u' ' +
+                        QString::number(serving) + u'/' + QString::number(m_servingSlots) + QStringLiteral(", ") +
+                        LangText(QStringLiteral("msgQueuedNow"), QStringLiteral("ждут:")) + u' ' +
+                        QString::number(queued));
 }
 
 void TForm1::updateRow(int index, const MonitorRow &row)

@@ -68,6 +68,7 @@ public:
     std::optional<MonitorRow> rowOf(quint64 connection) const override;
     void setProgress(quint64 connection, const QString &progress, bool done) override;
     void progressChanged() override { updateCompletion(); }
+    void servingChanged(int serving, int queued) override;
     void updateRow(int index, const MonitorRow &row);
     // Recomputes the overall completion label and bar.
     void updateCompletion();
@@ -150,6 +151,9 @@ private:
     QListWidget *txtLog;
     ui::Label *lblHelp;
     ui::Label *lblBegin;
+    QLabel *lblServing; // pupils being sent their test now, of the slots, and those waiting
+    int m_servingSlots = 1;
+    int m_servingNow = 0, m_queuedNow = 0;
     QProgressBar *PB1;
     ui::SpeedButton *btnclear;
     QWidget *pnOpt;

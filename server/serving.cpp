@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace server {
 
 ServingCore::ServingCore(ServingEnvironment env) : m_env(std::move(env)) {}
@@ -21,7 +23,7 @@ ServingCore::Pupil &ServingCore::pupil(quint64 connection)
     if (found == m_pupils.end()) {
         found = m_pupils.insert(connection, Pupil{});
         found->receiver.setFileFilter(
-            [this, connection](const wire::FileProgress &) { return acceptUpload(connection); });
+            [this, connection](const wire::FileProgress &f) { return acceptUpload(connection, f.size); });
     }
     return *found;
 }
@@ -33,8 +35,8 @@ void ServingCore::connected(quint64 connection)
 
 void ServingCore::received(quint64 connection, QByteArrayView bytes)
 {
-    if (m_uploader == connection)
-        m_uploadSeen = now();
+    if (const auto upload = m_uploads.find(connection); upload != m_uploads.end())
+        upload->seen = now();
     const QList<wire::Receiver::Event> events = pupil(connection).receiver.feed(bytes);
     for (const wire::Receiver::Event &event : events) {
         switch (event.kind) {
@@ -62,24 +64,31 @@ void ServingCore::received(quint64 connection, QByteArrayView bytes)
 
 void ServingCore::written(quint64 connection)
 {
-    if (m_serving && m_serving->connection == connection)
-        m_serving->lastProgress = now();
+    if (const auto serving = m_serving.find(connection); serving != m_serving.end())
+        serving->lastProgress = now();
 }
 
 void ServingCore::tick()
 {
     if (!m_env.now)
         return;
+    // Each slot has its own limit: one pupil that stops holds up nobody but itself.
     const qint64 at = now();
-    if (m_serving && at - m_serving->lastProgress > m_env.servingTimeoutMs)
-        drop(m_serving->connection,
-             LangText(QStringLiteral("msgServeTimeout"),
-                      QStringLiteral("Участник не принимает тест, соединение закрыто, обслуживается следующий:")) +
-                 u' ' + nameOf(m_serving->connection));
-    if (m_uploader && at - m_uploadSeen > m_env.uploadTimeoutMs)
-        drop(*m_uploader, LangText(QStringLiteral("msgUploadTimeout"),
-                                   QStringLiteral("Результат не приходит, соединение закрыто:")) +
-                              u' ' + nameOf(*m_uploader));
+    for (const quint64 connection : servingConnections()) {
+        const auto serving = m_serving.constFind(connection);
+        if (serving != m_serving.cend() && at - serving->lastProgress > m_env.servingTimeoutMs)
+            drop(connection,
+                 LangText(QStringLiteral("msgServeTimeout"),
+                          QStringLiteral("Участник не принимает тест, соединение закрыто, обслуживается следующий:")) +
+                     u' ' + nameOf(connection));
+    }
+    for (const quint64 connection : uploadConnections()) {
+        const auto upload = m_uploads.constFind(connection);
+        if (upload != m_uploads.cend() && at - upload->seen > m_env.uploadTimeoutMs)
+            drop(connection, LangText(QStringLiteral("msgUploadTimeout"),
+                                      QStringLiteral("Результат не приходит, соединение закрыто:")) +
+                                 u' ' + nameOf(connection));
+    }
 }
 
 QString ServingCore::nameOf(quint64 connection) const
@@ -90,7 +99,7 @@ QString ServingCore::nameOf(quint64 connection) const
     for (const Queued &q : m_queue)
         if (q.connection == connection)
             return q.registration.surname + u' ' + q.registration.firstName;
-    if (m_serving && m_serving->connection == connection)
+    if (m_serving.contains(connection))
         if (const std::optional<MonitorRow> row = m_env.monitor->rowOf(connection))
             return row->surname + u' ' + row->firstName;
     return QStringLiteral("#%1").arg(connection);
@@ -135,7 +144,7 @@ void ServingCore::handle(quint64 connection, const wire::Message &message)
 
 void ServingCore::registration(quint64 connection, const wire::Registration &r)
 {
-    if (m_serving && m_serving->connection == connection)
+    if (m_serving.contains(connection))
         return; // being served already: the download goes on
     if (Pupil &p = pupil(connection); p.wasServed) {
         // The pupil program registers once per connection; another copy of the test is not sent,
@@ -153,24 +162,32 @@ void ServingCore::registration(quint64 connection, const wire::Registration &r)
             return;
         }
     }
-    if (m_serving) {
+    // Slots are filled from the queue as soon as they free up, so a free slot means nobody waits.
+    if (!slotFree()) {
         m_queue.append({connection, r});
         reply(connection, wire::wait());
+        tellServing();
         return;
     }
-    if (!serve(connection, r))
-        serveNext();
+    serve(connection, r);
+    tellServing();
 }
 
 void ServingCore::serveNext()
 {
-    while (!m_serving && !m_queue.isEmpty()) {
+    while (slotFree() && !m_queue.isEmpty()) {
         const Queued next = m_queue.takeFirst();
         serve(next.connection, next.registration);
     }
+    tellServing();
 }
 
-// Starts serving a pupil; false when the pupil was refused and the slot is still free.
+void ServingCore::tellServing()
+{
+    m_env.monitor->servingChanged(int(m_serving.size()), int(m_queue.size()));
+}
+
+// Starts serving a pupil in a free slot; false when the pupil was refused and the slot is still free.
 bool ServingCore::serve(quint64 connection, const wire::Registration &r)
 {
     const LoadedTest *test = m_env.tests->forVariant(r.variant);
@@ -193,9 +210,10 @@ bool ServingCore::serve(quint64 connection, const wire::Registration &r)
     row.topic = test->topic;
     row.address = r.address;
     row.connection = connection;
-    m_serving = Serving{connection, *test, test->resources, int(test->resources.size()), now()};
+    m_serving.insert(connection,
+                     Serving{connection, *test, test->resources, int(test->resources.size()), now(), ++m_order});
     if (!sendFile(connection, test->path)) {
-        m_serving.reset();
+        m_serving.remove(connection);
         reply(connection, wire::noVariant());
         return false;
     }
@@ -203,15 +221,20 @@ bool ServingCore::serve(quint64 connection, const wire::Registration &r)
     p.served = Served{r, *test};
     p.wasServed = true;
     m_env.monitor->addRow(row);
-    m_env.log(LangText(QStringLiteral("ConnPpl"), QStringLiteral("Участник подключается ...")));
+    // Several pupils are served at once: the line says which one.
+    m_env.log(LangText(QStringLiteral("ConnPpl"), QStringLiteral("Участник подключается ...")) + u' ' + r.surname +
+              u' ' + r.firstName);
     return true;
 }
 
 bool ServingCore::sendFile(quint64 connection, const QString &path)
 {
     try {
-        const QByteArray bytes = fileBytes(path);
-        m_env.send(connection, wire::fileHeader(QFileInfo(path).fileName(), bytes.size()) + bytes);
+        const CachedFile &file = fileBytes(path);
+        // Two sends, the bytes one shared copy for every connection: the socket keeps a reference
+        // to them rather than a copy, so many pupils served at once cost no memory per file.
+        m_env.send(connection, file.header);
+        m_env.send(connection, file.bytes);
         return true;
     } catch (const UserError &e) {
         m_env.log(LangText(QStringLiteral("msgSendFailed"), QStringLiteral("Не удалось отправить файл:")) + u' ' +
@@ -221,27 +244,36 @@ bool ServingCore::sendFile(quint64 connection, const QString &path)
 }
 
 // A class takes the same test: its files are read from disk once and kept while they stay unchanged
-// on disk, up to a bound, instead of being read again for every pupil.
-QByteArray ServingCore::fileBytes(const QString &path)
+// on disk, up to a bound, instead of being read again for every pupil. Whether a file changed is
+// looked at no more than once a second, not for every pupil it goes to.
+const ServingCore::CachedFile &ServingCore::fileBytes(const QString &path)
 {
+    const qint64 at = now();
+    const auto cached = m_files.find(path);
+    if (cached != m_files.end() && m_env.now && at - cached->checkedAt < kFileCheckMs)
+        return *cached;
     const QFileInfo info(path);
-    const auto cached = m_files.constFind(path);
-    if (cached != m_files.constEnd() && cached->modified == info.lastModified() && cached->bytes.size() == info.size())
-        return cached->bytes;
-    const QByteArray bytes = textfile::readBytes(path);
-    if (cached != m_files.constEnd())
-        m_cachedBytes -= m_files.take(path).bytes.size();
-    if (m_cachedBytes + bytes.size() <= kFileCacheBytes) {
-        m_files.insert(path, CachedFile{info.lastModified(), bytes});
-        m_cachedBytes += bytes.size();
+    if (cached != m_files.end() && cached->modified == info.lastModified() && cached->bytes.size() == info.size()) {
+        cached->checkedAt = at;
+        return *cached;
     }
-    return bytes;
+    const QByteArray bytes = textfile::readBytes(path);
+    CachedFile file{info.lastModified(), at, wire::fileHeader(info.fileName(), bytes.size()), bytes};
+    if (cached != m_files.end())
+        m_cachedBytes -= m_files.take(path).bytes.size();
+    if (m_cachedBytes + bytes.size() > kFileCacheBytes) {
+        m_uncached = std::move(file); // sent, not kept
+        return m_uncached;
+    }
+    m_cachedBytes += bytes.size();
+    return *m_files.insert(path, std::move(file));
 }
 
 void ServingCore::fileReceived(quint64 connection)
 {
     // Only the pupil being served acknowledges files; anything else is a stray message.
-    if (!m_serving || m_serving->connection != connection)
+    const auto serving = m_serving.find(connection);
+    if (serving == m_serving.end())
         return;
     // An honest pupil program acknowledges a file only once it has all of it: by then nothing of it
     // waits here. One that acknowledges without reading would be sent the whole test into memory.
@@ -251,7 +283,7 @@ void ServingCore::fileReceived(quint64 connection)
                              u' ' + nameOf(connection));
         return;
     }
-    Serving &s = *m_serving;
+    Serving &s = *serving;
     s.lastProgress = now();
     while (!s.toSend.isEmpty()) {
         const QString name = s.toSend.takeFirst();
@@ -263,7 +295,7 @@ void ServingCore::fileReceived(quint64 connection)
     }
     m_env.send(connection, wire::testHeader(s.test.header));
     m_env.monitor->setProgress(connection, QStringLiteral("0/0"), false);
-    m_serving.reset();
+    m_serving.erase(serving);
     serveNext();
 }
 
@@ -274,14 +306,17 @@ void ServingCore::progress(quint64 connection, const wire::Progress &p)
     m_env.monitor->progressChanged();
 }
 
-bool ServingCore::acceptUpload(quint64 connection)
+bool ServingCore::acceptUpload(quint64 connection, qint64 size)
 {
-    // Only a pupil who was served a test may send a result, one at a time: the bytes of any other
+    // Only a pupil who was served a test may send a result. Results come in side by side, each into
+    // a buffer of its own, while their announced sizes stay within the bound: the bytes of any other
     // upload are not kept but counted off as they come, and answered when they end.
-    if (!pupil(connection).served || (m_uploader && *m_uploader != connection))
+    if (!pupil(connection).served || m_uploads.contains(connection))
         return false;
-    m_uploader = connection;
-    m_uploadSeen = now();
+    if (!m_uploads.isEmpty() && m_uploadBytes + size > m_env.uploadBytes)
+        return false;
+    m_uploads.insert(connection, Upload{size, now(), ++m_order});
+    m_uploadBytes += size;
     return true;
 }
 
@@ -301,7 +336,10 @@ void ServingCore::skipped(quint64 connection, const wire::File &file)
 
 void ServingCore::upload(quint64 connection, const wire::File &file)
 {
-    m_uploader.reset();
+    if (const auto done = m_uploads.find(connection); done != m_uploads.end()) {
+        m_uploadBytes -= done->size;
+        m_uploads.erase(done);
+    }
     // Accepted when its header came, so the pupil was served; the result is filed under the names of
     // that registration: the file's name is only a label, so nobody can send a result in another's name.
     std::optional<Served> &served = pupil(connection).served;
@@ -346,18 +384,39 @@ void ServingCore::upload(quint64 connection, const wire::File &file)
 void ServingCore::disconnected(quint64 connection)
 {
     m_pupils.remove(connection);
-    m_queue.removeIf([&](const Queued &q) { return q.connection == connection; });
-    if (m_uploader == connection)
-        m_uploader.reset();
-    if (m_serving && m_serving->connection == connection) {
-        m_serving.reset();
-        serveNext();
+    if (const auto upload = m_uploads.find(connection); upload != m_uploads.end()) {
+        m_uploadBytes -= upload->size;
+        m_uploads.erase(upload);
     }
+    const bool wasQueued = m_queue.removeIf([&](const Queued &q) { return q.connection == connection; }) > 0;
+    if (m_serving.remove(connection))
+        serveNext();
+    else if (wasQueued)
+        tellServing();
 }
 
-std::optional<quint64> ServingCore::servingConnection() const
+QList<quint64> ServingCore::servingConnections() const
 {
-    return m_serving ? std::optional<quint64>(m_serving->connection) : std::nullopt;
+    QList<QPair<quint64, quint64>> byOrder;
+    for (auto it = m_serving.cbegin(); it != m_serving.cend(); ++it)
+        byOrder.append({it->order, it.key()});
+    std::sort(byOrder.begin(), byOrder.end());
+    QList<quint64> out;
+    for (const auto &[order, connection] : byOrder)
+        out.append(connection);
+    return out;
+}
+
+QList<quint64> ServingCore::uploadConnections() const
+{
+    QList<QPair<quint64, quint64>> byOrder;
+    for (auto it = m_uploads.cbegin(); it != m_uploads.cend(); ++it)
+        byOrder.append({it->order, it.key()});
+    std::sort(byOrder.begin(), byOrder.end());
+    QList<quint64> out;
+    for (const auto &[order, connection] : byOrder)
+        out.append(connection);
+    return out;
 }
 
 QList<quint64> ServingCore::queue() const

@@ -1,6 +1,7 @@
-// Serving pupils over the network, without any window or socket: registrations and the queue, the one
-// serving slot (test file, resources, header), progress, log lines, and the one upload slot whose
-// result file goes to intake. Each pupil is known by its connection, never by the address it reports.
+// Serving pupils over the network, without any window or socket: registrations and the queue, the
+// serving slots (test file, resources, header; several pupils at once), progress, log lines, and the
+// uploads, each result in a receipt of its own that goes to intake. Each pupil is known by its
+// connection, never by the address it reports.
 #pragma once
 
 #include "intake.h"
@@ -31,6 +32,12 @@ public:
     virtual void setProgress(quint64 connection, const QString &progress, bool done) = 0;
     // Progress changed: recompute the class's overall completion.
     virtual void progressChanged() = 0;
+    // How many pupils are being sent their test now, and how many wait for a slot.
+    virtual void servingChanged(int serving, int queued)
+    {
+        Q_UNUSED(serving);
+        Q_UNUSED(queued);
+    }
 };
 
 struct ServingEnvironment
@@ -50,10 +57,16 @@ struct ServingEnvironment
     std::function<qint64(quint64 connection)> unread;
     // A monotonic clock in milliseconds for the time limits; they are off when not set.
     std::function<qint64()> now;
-    // The serving slot is taken from a pupil that neither reads nor acknowledges for this long, the
-    // upload slot from one that sends nothing for this long.
+    // A serving slot is taken from a pupil that neither reads nor acknowledges for this long, an
+    // upload from one that sends nothing for this long.
     int servingTimeoutMs = 60000;
     int uploadTimeoutMs = 30000;
+    // Pupils sent their test at the same time; the others wait in turn. 1 serves one at a time.
+    int servingSlots = 1;
+    // Result bytes announced by the uploads in progress together: a further upload that would pass it
+    // is answered "waitres&" (one is always taken, however big), so memory stays bounded whatever
+    // the class sends at once.
+    qint64 uploadBytes = 16 * 1024 * 1024;
 };
 
 class ServingCore
@@ -72,9 +85,10 @@ public:
     // Checks the time limits; called about once a second.
     void tick();
 
-    // For the windows and tests.
-    std::optional<quint64> servingConnection() const;
-    std::optional<quint64> uploadConnection() const { return m_uploader; }
+    // For the windows and tests: who is being served and who uploads, oldest first, and the queue.
+    QList<quint64> servingConnections() const;
+    bool isServing(quint64 connection) const { return m_serving.contains(connection); }
+    QList<quint64> uploadConnections() const;
     QList<quint64> queue() const;
 
 private:
@@ -103,11 +117,18 @@ private:
         QStringList toSend;
         int total = 0;
         qint64 lastProgress = 0; // when it last acknowledged or read
+        quint64 order = 0;       // when serving began, among all served
+    };
+    struct Upload
+    {
+        qint64 size = 0; // announced
+        qint64 seen = 0; // when it last sent bytes
+        quint64 order = 0;
     };
 
     Pupil &pupil(quint64 connection);
     void handle(quint64 connection, const wire::Message &message);
-    bool acceptUpload(quint64 connection);
+    bool acceptUpload(quint64 connection, qint64 size);
     void skipped(quint64 connection, const wire::File &file);
     // Sends a short answer, unless the connection does not read what it is sent: then it is dropped.
     void reply(quint64 connection, const QByteArray &bytes);
@@ -118,27 +139,36 @@ private:
     QString nameOf(quint64 connection) const;
     void registration(quint64 connection, const wire::Registration &r);
     void serveNext();
+    bool slotFree() const { return m_serving.size() < qMax(1, m_env.servingSlots); }
+    void tellServing();
     bool serve(quint64 connection, const wire::Registration &r);
     void fileReceived(quint64 connection);
     bool sendFile(quint64 connection, const QString &path);
-    QByteArray fileBytes(const QString &path);
+    struct CachedFile
+    {
+        QDateTime modified;
+        qint64 checkedAt = 0; // when the file on disk was last compared
+        QByteArray header;    // "file#<name>#<size>#"
+        QByteArray bytes;
+    };
+    // The file's header and bytes, read once and shared by every connection it is sent to. Throws
+    // UserError when it cannot be read.
+    const CachedFile &fileBytes(const QString &path);
     void progress(quint64 connection, const wire::Progress &p);
     void upload(quint64 connection, const wire::File &file);
 
     ServingEnvironment m_env;
     QHash<quint64, Pupil> m_pupils;
     QList<Queued> m_queue;
-    std::optional<Serving> m_serving;
-    std::optional<quint64> m_uploader;
-    qint64 m_uploadSeen = 0; // when the uploader last sent bytes
+    QHash<quint64, Serving> m_serving;
+    QHash<quint64, Upload> m_uploads;
+    qint64 m_uploadBytes = 0; // announced by the uploads in progress
+    quint64 m_order = 0;
 
-    struct CachedFile
-    {
-        QDateTime modified;
-        QByteArray bytes;
-    };
     static constexpr qint64 kFileCacheBytes = 64 * 1024 * 1024;
+    static constexpr qint64 kFileCheckMs = 1000;
     QHash<QString, CachedFile> m_files;
+    CachedFile m_uncached; // the last file read past the bound
     qint64 m_cachedBytes = 0;
 };
 

@@ -20,9 +20,12 @@ namespace {
 // A pupil's computer that is switched off or loses the network sends nothing more. Keep-alive probes
 // notice an idle connection within about a minute, and the user timeout one with data in flight
 // (which keep-alive never probes), so its slots are freed instead of holding up the class.
-void keepAlive(QTcpSocket *socket)
+void setOptions(QTcpSocket *socket)
 {
     socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    // Whole files go out in one flush: the tail of each must not wait for the acknowledgement of what
+    // went before (up to 40 ms a file, while the pupil waits for the last byte to answer).
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     const qintptr fd = socket->socketDescriptor();
     if (fd < 0)
         return;
@@ -43,6 +46,16 @@ int servingTimeoutMs(const config::RootConfig &settings, const std::function<voi
     } catch (const UserError &e) {
         log(e.message());
         return ServingEnvironment().servingTimeoutMs;
+    }
+}
+
+int servingSlots(const config::RootConfig &settings, const std::function<void(const QString &)> &log)
+{
+    try {
+        return settings.servingSlots();
+    } catch (const UserError &e) {
+        log(e.message());
+        return config::RootConfig::kDefaultServingSlots;
     }
 }
 
@@ -83,6 +96,7 @@ template <typename F> void TcpServing::guarded(quint64 connection, F &&body)
     // came from is closed, as its state is no longer known.
     try {
         body();
+        flushSent();
         return;
     } catch (const UserError &e) {
         m_log(e.message());
@@ -116,7 +130,7 @@ void TcpServing::accept()
 {
     while (QTcpSocket *socket = m_listener.nextPendingConnection()) {
         const quint64 id = m_next++;
-        keepAlive(socket);
+        setOptions(socket);
         m_sockets.insert(id, socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, id, socket] {
             const QByteArray bytes = socket->readAll();
@@ -136,8 +150,20 @@ void TcpServing::accept()
 
 void TcpServing::send(quint64 connection, const QByteArray &bytes)
 {
-    if (QTcpSocket *socket = m_sockets.value(connection))
+    if (QTcpSocket *socket = m_sockets.value(connection)) {
         socket->write(bytes);
+        if (!m_unflushed.contains(connection))
+            m_unflushed.append(connection);
+    }
+}
+
+// What the handling of one event sent goes to the kernel at once, not on the event loop's next round:
+// with a class connected, each round looks at every connection, and this spares one for every file.
+void TcpServing::flushSent()
+{
+    for (const quint64 connection : std::exchange(m_unflushed, {}))
+        if (QTcpSocket *socket = m_sockets.value(connection))
+            socket->flush();
 }
 
 void TcpServing::close(quint64 connection)

@@ -21,6 +21,8 @@ namespace server {
 // The serving slot's time limit from the settings; a value that cannot be used is logged and the
 // default taken, so the server still starts.
 int servingTimeoutMs(const config::RootConfig &settings, const std::function<void(const QString &)> &log);
+// The number of serving slots from the settings, the same way.
+int servingSlots(const config::RootConfig &settings, const std::function<void(const QString &)> &log);
 
 class TcpServing : public QObject
 {
@@ -44,12 +46,14 @@ private:
     void accept();
     void drop(quint64 connection);
     template <typename F> void guarded(quint64 connection, F &&body);
+    void flushSent();
 
     QTcpServer &m_listener;
     std::function<void(const QString &)> m_log;
     Filer *m_filer;
     std::unique_ptr<ServingCore> m_core;
     QHash<quint64, QTcpSocket *> m_sockets;
+    QList<quint64> m_unflushed; // sent to while handling an event, not yet flushed
     quint64 m_next = 1;
     QElapsedTimer m_clock;
     QTimer m_tick;

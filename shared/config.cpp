@@ -127,6 +127,17 @@ int RootConfig::servingTimeout() const
                        QStringLiteral("Время ожидания %1 с"));
 }
 
+int RootConfig::servingSlots() const
+{
+    return readInRange(m_ini, QStringLiteral("server"), QStringLiteral("slots"), kDefaultServingSlots, 1, 1000,
+                       QStringLiteral("Одновременно обслуживаемых учеников: %1"));
+}
+
+void RootConfig::setServingSlots(int slotCount)
+{
+    m_ini.write(QStringLiteral("server"), QStringLiteral("slots"), QString::number(slotCount));
+}
+
 QString RootConfig::serverPortText() const
 {
     return m_ini.read(QStringLiteral("server"), QStringLiteral("port"));

@@ -54,6 +54,12 @@ public:
     // the connection is dropped and the next pupil served; 60 when missing. Throws UserError for a
     // value that is no whole number from 2 to 3600.
     int servingTimeout() const;
+    // [server] slots: pupils sent their test at the same time, the others waiting in turn; 1 serves
+    // one at a time. kDefaultServingSlots when missing. Throws UserError for a value that is no whole
+    // number from 1 to 1000.
+    int servingSlots() const;
+    static constexpr int kDefaultServingSlots = 8;
+    void setServingSlots(int slotCount);
 
     bool showLog() const; // [view] Log, "1"
     void setShowLog(bool shown);

@@ -3,6 +3,7 @@
 // runs from a folder of its own, as on its own computer.
 #include "client/program.h"
 
+#include "shared/config.h"
 #include "shared/cp1251.h"
 #include "shared/ini.h"
 #include "shared/lang.h"
@@ -256,6 +257,7 @@ void TstClassroom::pupilLeavingMidDownloadFreesTheServerForTheNext()
     QVERIFY(big.open(QIODevice::WriteOnly));
     QVERIFY(big.write(QByteArray(16 * 1024 * 1024, 'x')) > 0);
     big.close();
+    config::RootConfig(m_root->path()).setServingSlots(1); // one at a time: the next one waits
     QVERIFY(startServer({kHtml}));
 
     QTcpSocket leaver;

@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <array>
 #include <csignal>
 
 class TstHeadless : public QObject
@@ -26,6 +27,7 @@ private slots:
     void missingTestExitsWithTwo_data();
     void missingTestExitsWithTwo();
     void unusableSettingsAreReportedAndDefaultsTaken();
+    void severalPupilsServedAtOnce();
 
 private:
     bool start(const QStringList &extra);
@@ -200,6 +202,124 @@ void TstHeadless::unusableSettingsAreReportedAndDefaultsTaken()
     }
     QCOMPARE(got.size(), 1);
     QCOMPARE(std::get<wire::TestHeader>(got[0]).bounds, MarkScale::defaultScale().bounds);
+}
+
+// Five real pupils over 127.0.0.1 with three slots: three have their test file before anybody has
+// acknowledged anything, two wait and are served in turn without a new message; all download side by
+// side, acknowledging in turn, and every byte each one gets is the dialogue of one pupil alone.
+void TstHeadless::severalPupilsServedAtOnce()
+{
+    textfile::writeLines(m_root->filePath(QStringLiteral("config.ini")),
+                         {QStringLiteral("[server]"), QStringLiteral("slots=3")});
+    const QString resources = m_root->filePath(QStringLiteral("Tests/Информатика&&Основы HTML(1).files/"));
+    for (int k = 2; k <= 4; ++k) {
+        QByteArray bytes(70'000 * k, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 31 + k) % 251);
+        textfile::writeBytes(resources + QStringLiteral("f %1.gif").arg(k), bytes);
+    }
+    QVERIFY(start({QStringLiteral("--load"), QStringLiteral("Информатика&&Основы HTML(1)")}));
+    QTRY_VERIFY_WITH_TIMEOUT(output().join(u'\n').contains(QStringLiteral("Сервер открыт")), 10000);
+    m_port = testserver::Headless::openedPort(output().join(u'\n'));
+    QVERIFY(m_port != 0);
+
+    constexpr int kPupils = 5;
+    struct Pupil
+    {
+        QTcpSocket socket;
+        wire::Receiver receiver{wire::Side::Client};
+        QByteArray raw;
+        QList<wire::Message> got;
+        bool undecodable = false;
+        bool stored = false;
+    };
+    std::array<Pupil, kPupils> pupils;
+    const QString address = QStringLiteral("127.0.0.1");
+    const auto pump = [&] {
+        for (Pupil &p : pupils) {
+            if (p.socket.state() != QAbstractSocket::ConnectedState)
+                continue;
+            const QByteArray bytes = p.socket.readAll();
+            p.raw += bytes;
+            for (const auto &e : p.receiver.feed(bytes)) {
+                if (e.kind == wire::Receiver::Event::Kind::Message)
+                    p.got.append(*e.message);
+                else
+                    p.undecodable = true;
+            }
+        }
+    };
+    for (int i = 0; i < kPupils; ++i) {
+        pupils[i].socket.connectToHost(QHostAddress::LocalHost, m_port);
+        QVERIFY(pupils[i].socket.waitForConnected(5000));
+        pupils[i].socket.write(wire::registration({QStringLiteral("Ученик"), QStringLiteral("Номер%1").arg(i + 1),
+                                                   QStringLiteral("1"), QStringLiteral("5А"), address}));
+        QVERIFY(pupils[i].socket.waitForBytesWritten(5000));
+        // In this order at the server too: the next registers once this one has its answer.
+        QTRY_VERIFY_WITH_TIMEOUT((pump(), !pupils[i].got.isEmpty()), 10000);
+    }
+    // Nobody has acknowledged anything yet: three are being sent their test, two wait.
+    for (int i = 0; i < kPupils; ++i) {
+        QVERIFY(!pupils[i].got.isEmpty());
+        if (i < 3)
+            QCOMPARE(std::get<wire::File>(pupils[i].got[0]).name, QStringLiteral("Информатика&&Основы HTML(1).tst"));
+        else
+            QCOMPARE(pupils[i].got, QList<wire::Message>{wire::Wait{}});
+    }
+
+    // Each pupil acknowledges what it has, in turn, until all have their test and have sent a result.
+    QElapsedTimer clock;
+    clock.start();
+    std::array<qsizetype, kPupils> handled{};
+    bool allStored = false;
+    while (!allStored && clock.elapsed() < 30000) {
+        allStored = true;
+        for (int i = 0; i < kPupils; ++i) {
+            Pupil &p = pupils[i];
+            p.socket.waitForReadyRead(5);
+            pump();
+            for (; handled[i] < p.got.size(); ++handled[i]) {
+                const wire::Message &m = p.got[handled[i]];
+                if (std::holds_alternative<wire::File>(m))
+                    p.socket.write(wire::fileReceived(address));
+                else if (std::holds_alternative<wire::TestHeader>(m))
+                    p.socket.write(wire::fileTransfer(
+                        {QStringLiteral("Номер%1 Ученик.rst").arg(i + 1), QByteArray::number(20 * i) + "\r\n", address},
+                        true));
+                else if (std::holds_alternative<wire::ResultStored>(m))
+                    p.stored = true;
+            }
+            allStored = allStored && p.stored;
+        }
+    }
+
+    const QString test = m_root->filePath(QStringLiteral("Tests/Информатика&&Основы HTML(1).tst"));
+    QByteArray dialogue =
+        wire::fileHeader(QFileInfo(test).fileName(), QFileInfo(test).size()) + textfile::readBytes(test);
+    // Resources come in the server's listing order: it is taken from the first pupil's files.
+    QStringList names;
+    for (const wire::Message &m : pupils[0].got)
+        if (const auto *f = std::get_if<wire::File>(&m))
+            names.append(f->name);
+    QCOMPARE(names.size(), 5);
+    for (const QString &name : names.mid(1)) {
+        const QByteArray bytes = textfile::readBytes(resources + name);
+        dialogue += wire::fileHeader(name, bytes.size()) + bytes;
+    }
+    wire::TestHeader header;
+    header.bounds = MarkScale::defaultScale().bounds;
+    header.title = QStringLiteral("Тема: Основы HTML, 1В; Предмет: Информатика");
+    dialogue += wire::testHeader(header) + wire::resultStored();
+    for (int i = 0; i < kPupils; ++i) {
+        QVERIFY2(pupils[i].stored, qPrintable(output().join(u'\n')));
+        QVERIFY(!pupils[i].undecodable);
+        QCOMPARE(pupils[i].raw, (i < 3 ? QByteArray() : wire::wait()) + dialogue);
+    }
+    for (int i = 0; i < kPupils; ++i) {
+        const QString record = m_root->filePath(QStringLiteral("Pupils/5А/Ученик Номер%1.ppl").arg(i + 1));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 5000);
+        QVERIFY(textfile::readLines(record).contains(QStringLiteral("true1=%1").arg(20 * i)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstHeadless)

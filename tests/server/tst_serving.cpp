@@ -1,6 +1,9 @@
 // The serving core driven with byte strings: the queue, the serving slot, progress, the upload slot,
 // and each of the ways a classroom network goes wrong.
 #include "server/serving.h"
+#include "server/tcpserving.h"
+
+#include "shared/config.h"
 
 #include "shared/cp1251.h"
 #include "shared/ini.h"
@@ -85,7 +88,19 @@ private slots:
     void pupilThatDoesNotReadIsSentNoMore();
     void refusedUploadsAreNotKept();
 
+    // Several slots.
+    void slotsServeInArrivalOrder_data();
+    void slotsServeInArrivalOrder();
+    void slowPupilHoldsOnlyItsOwnSlot();
+    void timeLimitsApplyPerSlot();
+    void uploadsComeInSideBySide();
+    void uploadsWaitOnlyAtTheBound();
+    void servingSlotsSetting_data();
+    void servingSlotsSetting();
+
 private:
+    // A core with other bounds, the environment otherwise as init() made it.
+    void remake(int slotCount, qint64 uploadBytes = ServingEnvironment().uploadBytes);
     void serveWhole(quint64 c, const char *variant, const char *first = "Иван", const char *surname = "Петров",
                     const char *klass = "5А");
     QStringList recordLines(const QString &relative) const;
@@ -95,6 +110,7 @@ private:
     LoadedTests m_tests;
     FakeMonitor m_monitor;
     std::unique_ptr<ServingCore> m_core;
+    ServingEnvironment m_env;
     QHash<quint64, QByteArray> m_sent;
     QList<quint64> m_closed;
     QStringList m_log;
@@ -144,6 +160,7 @@ void TstServing::init()
     m_unread.clear();
     env.now = [this] { return m_clock; };
     env.unread = [this](quint64 c) { return m_unread.value(c); };
+    m_env = env;
     m_core = std::make_unique<ServingCore>(env);
     lang::setLanguageFolder(root);
     lang::setCurrentLanguage(QStringLiteral("Русский"));
@@ -163,7 +180,7 @@ void TstServing::serveWhole(quint64 c, const char *variant, const char *first, c
 {
     m_core->connected(c);
     m_core->received(c, reg(first, surname, variant, klass));
-    while (m_core->servingConnection() == c)
+    while (m_core->isServing(c))
         m_core->received(c, kAck);
 }
 
@@ -208,7 +225,7 @@ void TstServing::resourcesShowPercentagesThenHeader()
     QCOMPARE(std::get<wire::File>(got[0]).name, QStringLiteral("Информатика&&Основы HTML(1).tst"));
     QCOMPARE(m_monitor.rows.size(), 1);
     QCOMPARE(m_monitor.rows[0].topic, QStringLiteral("Основы HTML"));
-    QCOMPARE(m_log.last(), QStringLiteral("Участник подключается ..."));
+    QCOMPARE(m_log.last(), QStringLiteral("Участник подключается ... Петров Иван"));
 
     QStringList names;
     for (int i = 0; i < 3; ++i) {
@@ -226,7 +243,7 @@ void TstServing::resourcesShowPercentagesThenHeader()
     QCOMPARE(m_monitor.progressSeen,
              (QStringList{QStringLiteral("1:0/0"), QStringLiteral("1:33%"), QStringLiteral("1:66%"),
                           QStringLiteral("1:100%"), QStringLiteral("1:0/0")}));
-    QVERIFY(!m_core->servingConnection());
+    QVERIFY(m_core->servingConnections().isEmpty());
 }
 
 void TstServing::threePupilsWithinASecond()
@@ -248,7 +265,7 @@ void TstServing::threePupilsWithinASecond()
     QVERIFY(std::holds_alternative<wire::File>(messagesTo(2).value(0)));
     m_core->received(2, kAck);
     QCOMPARE(m_monitor.rows.size(), 3);
-    QCOMPARE(*m_core->servingConnection(), quint64(3));
+    QCOMPARE(m_core->servingConnections(), QList<quint64>{3});
 }
 
 void TstServing::queuedPupilWithoutTestIsRefused()
@@ -262,7 +279,7 @@ void TstServing::queuedPupilWithoutTestIsRefused()
     messagesTo(2);
     m_core->received(1, kAck);
     QCOMPARE(messagesTo(2), QList<wire::Message>{wire::NoVariant{}});
-    QCOMPARE(*m_core->servingConnection(), quint64(3));
+    QCOMPARE(m_core->servingConnections(), QList<quint64>{3});
     QCOMPARE(m_monitor.rows.size(), 2); // the refused pupil never gets a row
     QCOMPARE(m_monitor.rows[1].connection, quint64(3));
 
@@ -310,7 +327,7 @@ void TstServing::disconnectWhileServedFreesTheSlot()
     m_core->received(2, reg("Б", "Б", "2"));
     m_core->received(1, kAck);
     m_core->disconnected(1); // laptop closed halfway through the pictures
-    QCOMPARE(*m_core->servingConnection(), quint64(2));
+    QCOMPARE(m_core->servingConnections(), QList<quint64>{2});
     QCOMPARE(m_monitor.rowOf(1)->progress, QStringLiteral("33%"));
     QVERIFY(std::holds_alternative<wire::File>(messagesTo(2).last()));
 }
@@ -325,10 +342,10 @@ void TstServing::uploadIsStoredAcknowledgedAndFiled()
         wire::fileTransfer({QStringLiteral("Петров Иван.rst"), result, QStringLiteral("127.0.0.9")}, true);
     const qsizetype split = transfer.size() - result.size() + 5; // the header and a few bytes
     m_core->received(1, transfer.left(split));
-    QCOMPARE(*m_core->uploadConnection(), quint64(1));
+    QCOMPARE(m_core->uploadConnections(), QList<quint64>{1});
     m_core->received(1, transfer.mid(split));
     QCOMPARE(messagesTo(1), QList<wire::Message>{wire::ResultStored{}});
-    QVERIFY(!m_core->uploadConnection());
+    QVERIFY(m_core->uploadConnections().isEmpty());
     const QString record = m_root->filePath(QStringLiteral("Pupils/5А/Иван Петров.ppl"));
     QVERIFY2(QFile::exists(record), qPrintable(m_log.join(u'\n')));
     const QStringList lines = textfile::readLines(record);
@@ -346,13 +363,12 @@ void TstServing::onlyTheUploadersBytesAreUploadData()
     const QByteArray one = wire::fileTransfer({QStringLiteral("А А.rst"), "50\r\n", {}}, true);
     const QByteArray two = wire::fileTransfer({QStringLiteral("Б Б.rst"), "100\r\n", {}}, true);
     m_core->received(1, one.left(one.size() - 2)); // pupil 1 is uploading
-    m_core->received(2, two + "complit&x&2/2&");   // pupil 2 uploads too, then reports
-    QCOMPARE(messagesTo(2), QList<wire::Message>{wire::UploadRefused{}});
+    m_core->received(2, two + "complit&x&2/2&");   // pupil 2 uploads beside it, then reports
+    QCOMPARE(messagesTo(2), QList<wire::Message>{wire::ResultStored{}});
     QVERIFY(m_monitor.rowOf(2)->done); // its progress was read as progress, not as upload data
+    QVERIFY(!m_monitor.rowOf(1)->done);
     m_core->received(1, one.right(2));
     QCOMPARE(messagesTo(1), QList<wire::Message>{wire::ResultStored{}});
-    m_core->received(2, two); // tried again later: now taken
-    QCOMPARE(messagesTo(2), QList<wire::Message>{wire::ResultStored{}});
 }
 
 void TstServing::disconnectWhileUploadingFreesTheSlot()
@@ -361,9 +377,9 @@ void TstServing::disconnectWhileUploadingFreesTheSlot()
     serveWhole(2, "2");
     messagesTo(2);
     m_core->received(1, "file#А А.rst#100#x#partial");
-    QCOMPARE(*m_core->uploadConnection(), quint64(1));
+    QCOMPARE(m_core->uploadConnections(), QList<quint64>{1});
     m_core->disconnected(1);
-    QVERIFY(!m_core->uploadConnection());
+    QVERIFY(m_core->uploadConnections().isEmpty());
     m_core->received(2, wire::fileTransfer({QStringLiteral("Б Б.rst"), "100\r\n", {}}, true));
     QCOMPARE(messagesTo(2), QList<wire::Message>{wire::ResultStored{}});
 }
@@ -503,13 +519,13 @@ void TstServing::hungPupilLosesTheServingSlot()
     m_core->written(1); // a slow network: some of the test file went out
     m_clock = 100'000;
     m_core->tick();
-    QCOMPARE(*m_core->servingConnection(), quint64(1));
+    QCOMPARE(m_core->servingConnections(), QList<quint64>{1});
 
     m_clock = 160'001;
     m_core->tick();
     QCOMPARE(m_closed, QList<quint64>{1});
     QVERIFY2(m_log.join(u'\n').contains(QStringLiteral("Первый А")), qPrintable(m_log.join(u'\n')));
-    QCOMPARE(*m_core->servingConnection(), quint64(2));
+    QCOMPARE(m_core->servingConnections(), QList<quint64>{2});
     QVERIFY(std::holds_alternative<wire::File>(messagesTo(2).value(0)));
 }
 
@@ -519,7 +535,7 @@ void TstServing::silentUploaderLosesTheUploadSlot()
     serveWhole(2, "2");
     messagesTo(2);
     m_core->received(1, "file#А А.rst#100#x#part");
-    QCOMPARE(*m_core->uploadConnection(), quint64(1));
+    QCOMPARE(m_core->uploadConnections(), QList<quint64>{1});
     m_clock = 20'000;
     m_core->received(1, "more");
     m_clock = 49'000;
@@ -528,7 +544,7 @@ void TstServing::silentUploaderLosesTheUploadSlot()
     m_clock = 50'001;
     m_core->tick();
     QCOMPARE(m_closed, QList<quint64>{1});
-    QVERIFY(!m_core->uploadConnection());
+    QVERIFY(m_core->uploadConnections().isEmpty());
     m_core->received(2, wire::fileTransfer({QStringLiteral("Б Б.rst"), "100\r\n", {}}, true));
     QCOMPARE(messagesTo(2), QList<wire::Message>{wire::ResultStored{}});
 }
@@ -543,7 +559,7 @@ void TstServing::pupilThatDoesNotReadIsSentNoMore()
     m_unread[1] = ServingCore::kMaxUnreadBytes + 1;
     m_core->received(1, kAck);
     QCOMPARE(m_closed, QList<quint64>{1});
-    QVERIFY(!m_core->servingConnection());
+    QVERIFY(m_core->servingConnections().isEmpty());
     QCOMPARE(messagesTo(1).size(), 1); // the test file only
 
     // Served once, then registers again and again on the same connection.
@@ -554,7 +570,7 @@ void TstServing::pupilThatDoesNotReadIsSentNoMore()
         m_core->received(2, reg("Б", "Б", "2"));
     QVERIFY(messagesTo(2).isEmpty());
     QCOMPARE(m_log.size(), logged + 1); // said once
-    QVERIFY(!m_core->servingConnection());
+    QVERIFY(m_core->servingConnections().isEmpty());
 
     // Queued, and sends registrations without reading the answers.
     serveWhole(3, "2");
@@ -567,10 +583,11 @@ void TstServing::pupilThatDoesNotReadIsSentNoMore()
     QVERIFY(!m_core->queue().contains(5));
 }
 
-// Uploads that cannot be taken now are counted off as they come, never held: only the upload slot's
-// holder buffers a result.
+// Uploads that cannot be taken now are counted off as they come, never held: only uploads within the
+// bound buffer a result.
 void TstServing::refusedUploadsAreNotKept()
 {
+    remake(1, 1024 * 1024); // room for the small upload, not for the big one beside it
     serveWhole(1, "2");
     serveWhole(2, "2");
     messagesTo(1);
@@ -594,6 +611,215 @@ void TstServing::refusedUploadsAreNotKept()
     QCOMPARE(IniSnapshot(m_root->filePath(QStringLiteral("Pupils/5А/Иван Петров.ppl")))
                  .value(QStringLiteral("15.03.07"), QStringLiteral("cntthm")),
              QStringLiteral("1")); // pupil 1's result alone
+}
+
+void TstServing::remake(int slotCount, qint64 uploadBytes)
+{
+    m_env.servingSlots = slotCount;
+    m_env.uploadBytes = uploadBytes;
+    m_core = std::make_unique<ServingCore>(m_env);
+}
+
+// Pupils register together; those beyond the slots wait and are served in the order they came,
+// however the pupils being served finish. Each connection gets exactly its dialogue, byte for byte.
+void TstServing::slotsServeInArrivalOrder_data()
+{
+    QTest::addColumn<int>("slotCount");
+    QTest::addColumn<int>("pupils");
+    QTest::newRow("one slot: one at a time") << 1 << 3;
+    QTest::newRow("two slots, five pupils") << 2 << 5;
+    QTest::newRow("three slots, seven pupils") << 3 << 7;
+    QTest::newRow("a slot for everybody") << 4 << 4;
+}
+
+void TstServing::slotsServeInArrivalOrder()
+{
+    QFETCH(int, slotCount);
+    QFETCH(int, pupils);
+    remake(slotCount);
+    const LoadedTest &test = m_tests.entries().first();
+    QByteArray dialogue =
+        wire::fileHeader(test.fileName(), QFileInfo(test.path).size()) + textfile::readBytes(test.path);
+    for (const QString &name : test.resources) {
+        const QByteArray bytes = textfile::readBytes(QDir(test.resourceFolder()).filePath(name));
+        dialogue += wire::fileHeader(name, bytes.size()) + bytes;
+    }
+    dialogue += wire::testHeader(test.header);
+
+    for (quint64 c = 1; c <= quint64(pupils); ++c) {
+        m_core->connected(c);
+        m_core->received(c, reg("Ученик", "Номер", "1"));
+    }
+    QList<quint64> started = m_core->servingConnections();
+    QCOMPARE(started.size(), std::min(slotCount, pupils));
+    for (quint64 c = 1; c <= quint64(pupils); ++c)
+        QCOMPARE(m_sent.value(c).startsWith(wire::wait()), c > quint64(slotCount));
+
+    // Rounds in which every pupil being served acknowledges once, the newest first, so later pupils
+    // finish before earlier ones whenever they can.
+    while (!m_core->servingConnections().isEmpty()) {
+        QList<quint64> serving = m_core->servingConnections();
+        QVERIFY(serving.size() <= slotCount);
+        std::reverse(serving.begin(), serving.end());
+        for (const quint64 c : serving) {
+            m_core->received(c, kAck);
+            for (const quint64 now : m_core->servingConnections())
+                if (!started.contains(now))
+                    started.append(now);
+        }
+    }
+    QList<quint64> arrival;
+    for (quint64 c = 1; c <= quint64(pupils); ++c)
+        arrival.append(c);
+    QCOMPARE(started, arrival);
+    for (quint64 c = 1; c <= quint64(pupils); ++c) {
+        QCOMPARE(m_sent.value(c), (c > quint64(slotCount) ? wire::wait() : QByteArray()) + dialogue);
+        QCOMPARE(m_monitor.progressSeen.filter(QRegularExpression(QStringLiteral("^%1:").arg(c))),
+                 (QStringList{QStringLiteral("%1:0/0").arg(c), QStringLiteral("%1:33%").arg(c),
+                              QStringLiteral("%1:66%").arg(c), QStringLiteral("%1:100%").arg(c),
+                              QStringLiteral("%1:0/0").arg(c)}));
+    }
+    QCOMPARE(m_monitor.rows.size(), pupils);
+    QVERIFY(m_closed.isEmpty());
+}
+
+// A pupil who takes nothing keeps its own slot only: the class goes past it through the others.
+void TstServing::slowPupilHoldsOnlyItsOwnSlot()
+{
+    remake(2);
+    m_core->connected(1);
+    m_core->received(1, reg("Медленный", "Первый", "1"));
+    for (quint64 c = 2; c <= 4; ++c) {
+        m_core->connected(c);
+        m_core->received(c, reg("Ученик", "Номер", "2"));
+    }
+    QCOMPARE(m_core->servingConnections(), (QList<quint64>{1, 2}));
+    QCOMPARE(m_core->queue(), (QList<quint64>{3, 4}));
+    QCOMPARE(messagesTo(3), QList<wire::Message>{wire::Wait{}});
+    m_core->received(2, kAck); // no resources: header at once, and 3 is served without a word from it
+    QCOMPARE(m_core->servingConnections(), (QList<quint64>{1, 3}));
+    QVERIFY(std::holds_alternative<wire::File>(messagesTo(3).value(0)));
+    m_core->received(3, kAck);
+    QCOMPARE(m_core->servingConnections(), (QList<quint64>{1, 4}));
+    m_core->received(4, kAck);
+    QCOMPARE(m_core->servingConnections(), QList<quint64>{1});
+    QVERIFY(std::holds_alternative<wire::TestHeader>(messagesTo(4).last()));
+    QCOMPARE(messagesTo(1).size(), 1); // still its test file alone
+    // A slot freed by leaving is filled from the queue as one freed by finishing.
+    m_core->connected(5);
+    m_core->received(5, reg("Ученик", "Пятый", "2"));
+    m_core->connected(6);
+    m_core->received(6, reg("Ученик", "Шестой", "2"));
+    QCOMPARE(messagesTo(6), QList<wire::Message>{wire::Wait{}});
+    m_core->disconnected(1);
+    QCOMPARE(m_core->servingConnections(), (QList<quint64>{5, 6}));
+}
+
+void TstServing::timeLimitsApplyPerSlot()
+{
+    remake(2);
+    for (quint64 c = 1; c <= 3; ++c) {
+        m_core->connected(c);
+        m_core->received(c, reg("Ученик", QString::number(c).toUtf8().constData(), "1"));
+    }
+    m_clock = 30'000;
+    m_core->received(2, kAck); // 2 moves on, 1 does not
+    m_clock = 60'001;
+    m_core->tick();
+    QCOMPARE(m_closed, QList<quint64>{1});
+    QCOMPARE(m_core->servingConnections(), (QList<quint64>{2, 3}));
+    m_clock = 90'000;
+    m_core->tick();
+    QCOMPARE(m_closed, QList<quint64>{1});
+    m_clock = 90'001;
+    m_core->tick();
+    QCOMPARE(m_closed, (QList<quint64>{1, 2}));
+    QCOMPARE(m_core->servingConnections(), QList<quint64>{3}); // its own time runs from 60 s
+    QVERIFY2(m_log.join(u'\n').contains(QStringLiteral("2 Ученик")), qPrintable(m_log.join(u'\n')));
+}
+
+// Results arriving together, in pieces that interleave, each go into their own pupil's record.
+void TstServing::uploadsComeInSideBySide()
+{
+    for (quint64 c = 1; c <= 3; ++c)
+        serveWhole(c, "2", "Иван", "Петров", c == 1 ? "5А" : c == 2 ? "5Б" : "5В");
+    QList<QByteArray> transfers;
+    for (quint64 c = 1; c <= 3; ++c) {
+        messagesTo(c);
+        transfers.append(wire::fileTransfer({QStringLiteral("Петров Иван.rst"),
+                                             QByteArray::number(c * 10) + "\r\n№1&x\r\n1;" + QByteArray(50, 'a' + c),
+                                             QStringLiteral("127.0.0.9")},
+                                            true));
+    }
+    for (qsizetype at = 0; at < transfers[0].size(); at += 7) {
+        for (quint64 c = 1; c <= 3; ++c)
+            m_core->received(c, transfers[c - 1].mid(at, 7));
+        if (at == 28)
+            QCOMPARE(m_core->uploadConnections(), (QList<quint64>{1, 2, 3}));
+    }
+    QVERIFY(m_core->uploadConnections().isEmpty());
+    for (quint64 c = 1; c <= 3; ++c)
+        QCOMPARE(messagesTo(c), QList<wire::Message>{wire::ResultStored{}});
+    const char *classes[] = {"5А", "5Б", "5В"};
+    for (int c = 1; c <= 3; ++c) {
+        const QStringList lines = recordLines(QString::fromUtf8(classes[c - 1]) + QStringLiteral("/Иван Петров.ppl"));
+        QVERIFY2(lines.contains(QStringLiteral("true1=%1").arg(c * 10)), qPrintable(lines.join(u'\n')));
+        QVERIFY(lines.contains(QStringLiteral("1;") + QString(50, QChar(u'a' + c))));
+    }
+}
+
+// Uploads wait only when the sizes announced together would pass the bound; one alone is always taken.
+void TstServing::uploadsWaitOnlyAtTheBound()
+{
+    remake(1, 100);
+    for (quint64 c = 1; c <= 4; ++c) {
+        serveWhole(c, "2", "Иван", QString::number(c).toUtf8().constData());
+        messagesTo(c);
+    }
+    const auto announce = [](int size) { return "file#x.rst#" + QByteArray::number(size) + "#127.0.0.9#"; };
+    m_core->received(1, announce(80) + "1");
+    m_core->received(2, announce(30) + QByteArray(30, '2')); // 110 in all: refused once it has gone by
+    QCOMPARE(messagesTo(2), QList<wire::Message>{wire::UploadRefused{}});
+    m_core->received(3, announce(20) + "3"); // 100: taken beside 1
+    QCOMPARE(m_core->uploadConnections(), (QList<quint64>{1, 3}));
+    m_core->received(1, QByteArray(79, '1'));
+    m_core->received(3, QByteArray(19, '3'));
+    QCOMPARE(messagesTo(1), QList<wire::Message>{wire::ResultStored{}});
+    QCOMPARE(messagesTo(3), QList<wire::Message>{wire::ResultStored{}});
+    m_core->received(2, announce(30) + QByteArray(30, '2'));
+    QCOMPARE(messagesTo(2), QList<wire::Message>{wire::ResultStored{}});
+    m_core->received(4, announce(500) + QByteArray(500, '4')); // over the bound, but alone
+    QCOMPARE(messagesTo(4), QList<wire::Message>{wire::ResultStored{}});
+    QVERIFY(m_core->uploadConnections().isEmpty());
+}
+
+void TstServing::servingSlotsSetting_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("slotCount");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("missing") << QByteArray("[server]\r\nport=1001\r\n") << config::RootConfig::kDefaultServingSlots
+                             << false;
+    QTest::newRow("one at a time") << QByteArray("[server]\r\nslots=1\r\n") << 1 << false;
+    QTest::newRow("a class") << QByteArray("[server]\r\nslots= 30 \r\n") << 30 << false;
+    QTest::newRow("zero") << QByteArray("[server]\r\nslots=0\r\n") << config::RootConfig::kDefaultServingSlots << true;
+    QTest::newRow("too many") << QByteArray("[server]\r\nslots=1001\r\n") << config::RootConfig::kDefaultServingSlots
+                              << true;
+    QTest::newRow("no number") << QByteArray("[server]\r\nslots=all\r\n") << config::RootConfig::kDefaultServingSlots
+                               << true;
+}
+
+void TstServing::servingSlotsSetting()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(int, slotCount);
+    QFETCH(bool, logged);
+    textfile::writeBytes(m_root->filePath(QStringLiteral("config.ini")), ini);
+    QStringList log;
+    QCOMPARE(servingSlots(config::RootConfig(m_root->path()), [&](const QString &line) { log << line; }), slotCount);
+    QCOMPARE(!log.isEmpty(), logged);
+    if (logged)
+        QVERIFY2(log.first().contains(QStringLiteral("slots")), qPrintable(log.first()));
 }
 
 QTEST_GUILESS_MAIN(TstServing)
