@@ -60,7 +60,7 @@ QString builtInCaption()
 
 QString exitCaption()
 {
-    return QStringLiteral("Выход ..."); // never translated
+    return LangText(QStringLiteral("msgExitCaption"), QStringLiteral("Выход ..."));
 }
 
 QString noSaveText()
