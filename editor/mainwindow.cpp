@@ -284,6 +284,10 @@ void TForm1::LLang()
     for (QObject *control : std::initializer_list<QObject *>{m_answers->chkReg, m_answers->rbAll, m_answers->rbKChr})
         r.caption(control, QStringLiteral("Form1") + control->objectName());
     m_text->LLang(r);
+    // The label over the answers names the kind as its menu item does, now in this language.
+    for (const ui::MenuItem *kind : {m_answers->mnuSelOtv, m_answers->mnuSootn, m_answers->mnuEOtv})
+        if (kind->isChecked())
+            m_answers->lblTOtv->setText(kind->text());
 }
 
 void TForm1::showEvent(QShowEvent *event)

@@ -194,6 +194,7 @@ void TfrmEPC::recaption(ui::Recaptioner &r)
     r.caption(btnFoto, QStringLiteral("frmEPCbtnFoto"));
     r.caption(btnHelp, QStringLiteral("frmEPCbtnHelp"));
     r.caption(btnCancel, QStringLiteral("frmEPCbtnCancel"));
+    r.caption(lblFoto, QStringLiteral("frmEPClblFoto"));
 }
 
 void TfrmEPC::editCard(const CardContext &context)

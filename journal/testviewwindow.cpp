@@ -52,6 +52,7 @@ void TfrmVT::LLang(ui::Recaptioner &r)
 {
     r.windowCaption(this, QStringLiteral("frmVT"));
     r.caption(btnAdv, QStringLiteral("frmVTbtnAdv"));
+    r.caption(btnOK, QStringLiteral("frmVTbtnOK"));
 }
 
 void TfrmVT::showQuestion(const QString &testPath, int index, const QString &answer)

@@ -122,6 +122,7 @@ void Tfrmadjust::cmblangChange(int index)
     if (index < 0)
         return;
     const QString name = cmblang->itemText(index);
+    m_languageChosen = true;
     ui::guarded(this, [&] {
         lang::switchLanguage(
             name, [this](const QString &n) { m_config.setLanguage(n); },
@@ -181,7 +182,7 @@ void Tfrmadjust::LLang(ui::Recaptioner &r)
     r.caption(findChild<QObject *>(QStringLiteral("chksball")), QStringLiteral("frmadjustchksball"));
     // The window opens in English, before any language is chosen; the built-in language is Russian, so
     // choosing it turns every page Russian at once, with or without its language file.
-    if (!r.builtInTexts())
+    if (!r.builtInTexts() || !m_languageChosen)
         return;
     static const std::pair<const char *, const char *> kRussian[] = {
         {"", "Настройка"},      {"Label1", "Выберите язык:"},

@@ -546,7 +546,7 @@ void TstJournalWindow::resultRowOpensTheTestView()
     QCOMPARE(view->windowTitle(), u"Просмотр теста"_s);
     QVERIFY(view->lstROtv->isVisible());
     QCOMPARE(view->lstROtv->count(), 2);
-    QCOMPARE(view->lstROtv->item(0)->text(), u"4"_s);
+    QCOMPARE(view->lstROtv->item(0)->text(), u"4   \u2714"_s); // the right partner
     QVERIFY(QFileInfo::exists(path(u"Tests/temp.htm"_s)));
     view->close();
 

@@ -6,11 +6,15 @@
 #include "client/program.h"
 #include "client/regwindow.h"
 #include "editor/mainwindow.h"
+#include "editor/testproperties.h"
+
 #include "journal/mainwindow.h"
 #include "server/adjustwindow.h"
 #include "server/mainwindow.h"
+#include "server/updatewindow.h"
 #include "shared/config.h"
 #include "shared/lang.h"
+#include "shared/ttest.h"
 #include "shared/ui/dialogs.h"
 #include "shared/ui/llang.h"
 
@@ -38,6 +42,7 @@ const QString kLanguages = QStringLiteral(SOURCE_DIR "/data/lang/");
 // The windows of one program, made as the program makes them, and its re-captioning run.
 struct Program
 {
+    std::shared_ptr<void> root; // declared first, so it goes after the windows
     QList<QWidget *> windows;
     std::function<void()> recaption;
     std::vector<std::shared_ptr<void>> owned;
@@ -65,6 +70,9 @@ Program makeProgram(const QString &name, const QString &root)
             f->LLang();
             ui::Recaptioner r;
             a->LLang(r);
+            // The update window re-captions itself when it is shown.
+            for (server::TfrmUpd *update : f->findChildren<server::TfrmUpd *>())
+                update->LLang(r);
         };
     } else if (name == u"client") {
         auto program = std::make_shared<client::PupilProgram>(root);
@@ -79,7 +87,14 @@ Program makeProgram(const QString &name, const QString &root)
         p.owned = {form};
         p.windows = {form.get()};
         auto *f = form.get();
-        p.recaption = [f] { f->LLang(); };
+        // The test-properties dialog re-captions itself each time it is shown for a test.
+        auto test = std::make_shared<TTest>();
+        p.owned.push_back(test);
+        p.recaption = [f, t = test.get()] {
+            f->LLang();
+            f->frmPTest()->showFor(t, 3);
+            f->frmPTest()->hide();
+        };
     } else {
         QDir(root).mkpath(u"Pupils"_s);
         auto form = std::make_shared<journal::TForm1>(journal::JournalPaths{root + u"/Pupils"_s, root});
@@ -136,14 +151,14 @@ QStringList shownTexts(const QList<QWidget *> &windows)
 }
 
 // Names and marks that stand in every language: the programs' own names, the office programs the
-// texts name, file formats, "OK", "E-mail", addresses, the language names of the language menu.
+// texts name, file formats, "OK", "E-mail", key names, the close glyph "X".
 bool keptInEveryLanguage(const QString &word)
 {
-    static const QStringList kept{u"OK"_s,      u"E"_s,      u"mail"_s,       u"IP"_s,   u"MS"_s,       u"Word"_s,
-                                  u"Excel"_s,   u"HTML"_s,   u"XML"_s,        u"GIFT"_s, u"Moodle"_s,   u"PDF"_s,
-                                  u"CSV"_s,     u"xlsx"_s,   u"odt"_s,        u"csv"_s,  u"Velorium"_s, u"English"_s,
-                                  u"B"_s,       u"I"_s,      u"U"_s,          u"S"_s,    u"Tavolt"_s,   u"Quirnel"_s,
-                                  u"Jorvane"_s, u"Client"_s, u"LibreOffice"_s};
+    static const QStringList kept{u"OK"_s,      u"E"_s,      u"mail"_s,        u"IP"_s,   u"MS"_s,       u"Word"_s,
+                                  u"Excel"_s,   u"HTML"_s,   u"XML"_s,         u"GIFT"_s, u"Moodle"_s,   u"PDF"_s,
+                                  u"CSV"_s,     u"xlsx"_s,   u"odt"_s,         u"csv"_s,  u"Velorium"_s, u"English"_s,
+                                  u"B"_s,       u"I"_s,      u"U"_s,           u"S"_s,    u"Tavolt"_s,   u"Quirnel"_s,
+                                  u"Jorvane"_s, u"Client"_s, u"LibreOffice"_s, u"X"_s,    u"Enter"_s};
     return kept.contains(word);
 }
 
@@ -170,20 +185,28 @@ void TstWindowLanguage::eachLanguageIsWhole_data()
 void TstWindowLanguage::eachLanguageIsWhole()
 {
     QFETCH(QString, program);
-    QTemporaryDir root;
-    QTemporaryDir noFiles;
-    lang::setLanguageFolder(noFiles.path());
-    lang::setCurrentLanguage(lang::builtInLanguage());
-    Program p = makeProgram(program, root.path());
     const QString folder = kLanguages + program;
+    QTemporaryDir noFiles;
+    // Each pass starts the program's windows in a language, as the program does at its start.
+    const auto start = [&](const QString &languageFolder, const QString &language) {
+        lang::setLanguageFolder(languageFolder);
+        lang::setCurrentLanguage(language);
+        auto root = std::make_shared<QTemporaryDir>();
+        Program p = makeProgram(program, root->path());
+        p.root = root;
+        lang::setLanguageFolder(languageFolder);
+        lang::setCurrentLanguage(language);
+        return p;
+    };
 
     // The built-in texts, as the windows look them up with no language file at all.
     QMap<QString, QString> builtIn;
-    lang::setLanguageFolder(noFiles.path());
-    lang::setCurrentLanguage(lang::builtInLanguage());
-    lang::setTextObserver([&](const QString &key, const QString &text) { builtIn.insert(key, text); });
-    p.recaption();
-    lang::setTextObserver({});
+    {
+        Program p = start(noFiles.path(), lang::builtInLanguage());
+        lang::setTextObserver([&](const QString &key, const QString &text) { builtIn.insert(key, text); });
+        p.recaption();
+        lang::setTextObserver({});
+    }
     QVERIFY(!builtIn.isEmpty());
     // For whoever adds a window: the built-in texts of its keys, to copy into the Russian file.
     if (const QString dump = qEnvironmentVariable("VELORIUM_DUMP_TEXTS"); !dump.isEmpty()) {
@@ -200,30 +223,31 @@ void TstWindowLanguage::eachLanguageIsWhole()
     static const QRegularExpression cyrillic(u"[\\x{0400}-\\x{04FF}]"_s);
     static const QRegularExpression latinWord(u"[A-Za-z]+"_s);
     const QStringList languageNames = lang::availableLanguages(folder);
+    const auto textOf = [](const QString &shown) { return shown.mid(shown.indexOf(u": "_s) + 2); };
 
-    lang::setLanguageFolder(folder);
-    lang::switchLanguage(
-        u"English"_s, [](const QString &) {}, p.recaption);
     QStringList russianLeft;
-    for (const QString &shown : shownTexts(p.windows)) {
-        const QString text = shown.mid(shown.indexOf(u": "_s) + 2);
-        if (text.contains(cyrillic) && !languageNames.contains(text))
-            russianLeft << shown;
+    {
+        Program p = start(folder, u"English"_s);
+        p.recaption();
+        for (const QString &shown : shownTexts(p.windows))
+            if (textOf(shown).contains(cyrillic) && !languageNames.contains(textOf(shown)))
+                russianLeft << shown;
     }
     QVERIFY2(russianLeft.isEmpty(), qPrintable(u"English %1: "_s.arg(program) + russianLeft.join(u" | "_s)));
 
-    lang::switchLanguage(
-        u"Русский"_s, [](const QString &) {}, p.recaption);
     QStringList englishLeft;
-    for (const QString &shown : shownTexts(p.windows)) {
-        const QString text = shown.mid(shown.indexOf(u": "_s) + 2);
-        if (languageNames.contains(text))
-            continue;
-        for (const QRegularExpressionMatch &m : latinWord.globalMatch(text))
-            if (!keptInEveryLanguage(m.captured())) {
-                englishLeft << shown;
-                break;
-            }
+    {
+        Program p = start(folder, u"Русский"_s);
+        p.recaption();
+        for (const QString &shown : shownTexts(p.windows)) {
+            if (languageNames.contains(textOf(shown)))
+                continue;
+            for (const QRegularExpressionMatch &m : latinWord.globalMatch(textOf(shown)))
+                if (!keptInEveryLanguage(m.captured())) {
+                    englishLeft << shown;
+                    break;
+                }
+        }
     }
     QVERIFY2(englishLeft.isEmpty(), qPrintable(u"Russian %1: "_s.arg(program) + englishLeft.join(u" | "_s)));
     lang::setLanguageFolder(noFiles.path());
