@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velorium"));
-    QApplication::setApplicationDisplayName(QStringLiteral("TEST"));
+    ui::setProgramTitle(QStringLiteral("TEST"));
 
     const QString folder = QCoreApplication::applicationDirPath();
     lang::setLanguageFolder(folder);

@@ -450,6 +450,7 @@ void TfrmReg::LLang(ui::Recaptioner &r)
     r.owned(this, ui::Kind::Label, ui::Part::Caption, ui::KeyForm::Name);
     r.owned(this, ui::Kind::BitmapButton, ui::Part::Caption, ui::KeyForm::Name);
     r.owned(this, ui::Kind::SpeedButton, ui::Part::Caption, ui::KeyForm::Name);
+    r.caption(msgText, QStringLiteral("frmRegmsgText"));
 }
 
 void TfrmReg::LLang()

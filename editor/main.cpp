@@ -43,7 +43,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velorium"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velorium"));
+    ui::setProgramTitle(QStringLiteral("Velorium"));
 
     editor::TViewForm splash;
     splash.show();

@@ -63,7 +63,7 @@ QString builtInCaption()
 
 QString exitCaption()
 {
-    return QStringLiteral("Выход ..."); // never translated
+    return LangText(QStringLiteral("msgExitCaption"), QStringLiteral("Выход ..."));
 }
 
 QString noSaveText()
@@ -329,6 +329,10 @@ void TForm1::LLang()
         r.caption(control, QStringLiteral("Form1") + control->objectName());
     m_text->LLang(r);
     refreshTitle();
+    // The label over the answers names the kind as its menu item does, now in this language.
+    for (const ui::MenuItem *kind : {m_answers->mnuSelOtv, m_answers->mnuSootn, m_answers->mnuEOtv})
+        if (kind->isChecked())
+            m_answers->lblTOtv->setText(kind->text());
 }
 
 void TForm1::showEvent(QShowEvent *event)

@@ -7,10 +7,23 @@
 #include "shared/testfile.h"
 #include "shared/usererror.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 
 namespace journal {
+
+int compareNames(const QString &a, const QString &b)
+{
+    // One collator for the program: it is built once, on the GUI thread that sorts every list.
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Russian, QLocale::Russia));
+        c.setCaseSensitivity(Qt::CaseSensitive);
+        c.setNumericMode(true);
+        return c;
+    }();
+    return collator.compare(a, b);
+}
 namespace {
 
 QString native(const QString &path)

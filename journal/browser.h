@@ -37,6 +37,10 @@ struct PupilRow
     friend bool operator==(const PupilRow &, const PupilRow &) = default;
 };
 
+// The order of pupils' names in every list: Russian collation (Ё with Е, letter case second), whatever
+// the interface language; negative, zero or positive as QString::compare.
+int compareNames(const QString &a, const QString &b);
+
 inline const QString kNoVariant = QStringLiteral("Error: not variant");
 inline const QString kNoMark = QStringLiteral("Error: not ball");
 

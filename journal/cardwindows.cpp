@@ -88,7 +88,13 @@ void PhotoBox::paintEvent(QPaintEvent *)
     QPainter p(this);
     const QRect r = rect();
     if (!m_photo.isNull()) {
-        p.drawImage(r, m_photo);
+        // Letterboxed: the photo keeps its proportions, the frame's background shows beside it.
+        p.fillRect(r, palette().window());
+        const QSize fitted = m_photo.size().scaled(r.size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint(r.x() + (r.width() - fitted.width()) / 2, r.y() + (r.height() - fitted.height()) / 2),
+                           fitted);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, m_photo);
         return;
     }
     p.fillRect(r, palette().button());
@@ -153,6 +159,7 @@ TfrmEPC::TfrmEPC(const QString &root, QWidget *parent)
     btnOk = ui::named(new ui::BitmapButton(QStringLiteral("OK"), this), QStringLiteral("btnOk"));
     btnOk->setDefault(true);
     btnHelp = ui::named(new ui::BitmapButton(QStringLiteral("Справка"), this), QStringLiteral("btnHelp"));
+    btnCancel = ui::named(new ui::BitmapButton(QStringLiteral("Отмена"), this), QStringLiteral("btnCancel"));
 
     grid->addWidget(imgFoto, 0, 0, 3, 1, Qt::AlignTop);
     grid->addWidget(btnFoto, 3, 0);
@@ -167,6 +174,7 @@ TfrmEPC::TfrmEPC(const QString &root, QWidget *parent)
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
     buttons->addWidget(btnHelp);
     grid->addLayout(buttons, 5, 0, 1, 3);
     grid->setRowStretch(4, 1);
@@ -175,6 +183,8 @@ TfrmEPC::TfrmEPC(const QString &root, QWidget *parent)
     connect(imgFoto, &PhotoBox::clicked, this, [this] { btnFotoClick(); });
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnHelp, &QPushButton::clicked, this, [this] { btnHelpClick(); });
+    // Cancel closes as the close box does: nothing is written.
+    connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void TfrmEPC::recaption(ui::Recaptioner &r)
@@ -183,6 +193,8 @@ void TfrmEPC::recaption(ui::Recaptioner &r)
     r.owned(this, ui::Kind::LabeledEdit, ui::Part::Caption, ui::KeyForm::Name);
     r.caption(btnFoto, QStringLiteral("frmEPCbtnFoto"));
     r.caption(btnHelp, QStringLiteral("frmEPCbtnHelp"));
+    r.caption(btnCancel, QStringLiteral("frmEPCbtnCancel"));
+    r.caption(lblFoto, QStringLiteral("frmEPClblFoto"));
 }
 
 void TfrmEPC::editCard(const CardContext &context)

@@ -22,7 +22,7 @@ class Recaptioner;
 
 namespace journal {
 
-// imgFoto: the photo stretched over its box, or the placeholder (button face, silver outline and
+// imgFoto: the photo letterboxed in its box, or the placeholder (button face, silver outline and
 // diagonals) when there is none.
 class PhotoBox : public QWidget
 {
@@ -80,6 +80,7 @@ public:
     ui::LabeledEdit *txtAdress;
     ui::LabeledEdit *txtNote;
     ui::BitmapButton *btnOk;
+    ui::BitmapButton *btnCancel;
     ui::BitmapButton *btnHelp;
 
 signals:

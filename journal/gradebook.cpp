@@ -68,9 +68,9 @@ Gradebook makeGradebook(const QString &root, const QString &klass)
             book.notes.append(e.message());
         }
     }
-    // The pupil list's order: by surname, code unit by code unit; one surname keeps the files' order.
+    // The pupil list's order: by surname (compareNames); one surname keeps the files' order.
     std::stable_sort(pupils.begin(), pupils.end(),
-                     [](const Pupil &a, const Pupil &b) { return a.name.surname.compare(b.name.surname) < 0; });
+                     [](const Pupil &a, const Pupil &b) { return compareNames(a.name.surname, b.name.surname) < 0; });
 
     QStringList dates;
     for (const QString &date : results::readDates(folder))
@@ -108,12 +108,13 @@ GradebookTexts GradebookTexts::lookUp()
             LangText(QStringLiteral("Form1mnuPupil"), QStringLiteral("Ученик")),
             LangText(QStringLiteral("gbMean"), QStringLiteral("Среднее")),
             LangText(QStringLiteral("gbNumericOnly"),
-                     QStringLiteral("Средние считаются только по оценкам-числам; другие оценки в них не входят."))};
+                     QStringLiteral("Средние считаются только по оценкам-числам; другие оценки в них не входят.")),
+            lang::locale()};
 }
 
-QString meanText(std::optional<double> mean)
+QString meanText(std::optional<double> mean, const QLocale &locale)
 {
-    return mean ? QString::number(*mean, 'f', 2) : QString();
+    return mean ? locale.toString(*mean, 'f', 2) : QString();
 }
 
 QList<QStringList> gradebookCells(const Gradebook &book, const GradebookTexts &texts)
@@ -128,10 +129,10 @@ QList<QStringList> gradebookCells(const Gradebook &book, const GradebookTexts &t
     topics.append(texts.mean);
     QList<QStringList> cells{dates, topics};
     for (const GradebookRow &row : book.rows)
-        cells.append(QStringList{row.pupil} + row.marks + QStringList{meanText(row.mean)});
+        cells.append(QStringList{row.pupil} + row.marks + QStringList{meanText(row.mean, texts.locale)});
     QStringList means{texts.mean};
     for (const std::optional<double> &mean : book.columnMeans)
-        means.append(meanText(mean));
+        means.append(meanText(mean, texts.locale));
     means.append(QString());
     cells.append(means);
     cells.append({texts.numericOnly});
@@ -212,8 +213,12 @@ void writeGradebookXlsx(const QList<Gradebook> &books, const GradebookTexts &tex
                     c > 0 && (r == meansRow || (r >= kGradebookHeaderRows && r < meansRow && c == cells[r].size() - 1));
                 const bool mark = r >= kGradebookHeaderRows && r < meansRow && c > 0 && !mean;
                 const std::optional<int> number = mark ? numericMark(text) : std::nullopt;
-                if (mean)
-                    failed = worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), text.toDouble(), twoPlaces);
+                // The texts show means in the interface's locale; the sheet takes the figures themselves.
+                const std::optional<double> meanValue = !mean           ? std::nullopt
+                                                        : r == meansRow ? gradebook.columnMeans.value(c - 1)
+                                                                        : gradebook.rows[r - kGradebookHeaderRows].mean;
+                if (meanValue)
+                    failed = worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), *meanValue, twoPlaces);
                 else if (number)
                     failed = worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), *number, nullptr);
                 else
@@ -250,10 +255,17 @@ QString sheetName(const QString &klass, const QStringList &taken)
         return std::none_of(taken.cbegin(), taken.cend(),
                             [&](const QString &t) { return t.compare(name, Qt::CaseInsensitive) == 0; });
     };
-    QString name = base.left(kMaxLength);
+    // Cut at a character's end: half of a surrogate pair would not encode.
+    const auto cut = [&](qsizetype length) {
+        QString part = base.left(length);
+        if (!part.isEmpty() && part.back().isHighSurrogate())
+            part.chop(1);
+        return part;
+    };
+    QString name = cut(kMaxLength);
     for (int n = 2; !free(name); ++n) {
         const QString suffix = QStringLiteral(" (%1)").arg(n);
-        name = base.left(kMaxLength - suffix.size()) + suffix;
+        name = cut(kMaxLength - suffix.size()) + suffix;
     }
     return name;
 }

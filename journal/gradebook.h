@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -44,16 +45,18 @@ struct GradebookTexts
     QString pupil;      // "Ученик"
     QString mean;       // "Среднее"
     QString numericOnly;
+    QLocale locale = QLocale::c(); // the means' decimal separator
     static GradebookTexts lookUp();
 };
 
 // The grid as texts, as the window, the CSV and the workbook show it: "Класс: 5А" and the dates, the
 // pupil header and the topics with the mean header, a row per pupil, the row of column means, and the
-// line saying that means take numeric marks only. Means with two decimals and a decimal point.
+// line saying that means take numeric marks only. Means with two decimals in the texts' locale.
 QList<QStringList> gradebookCells(const Gradebook &book, const GradebookTexts &texts);
 // Where in gradebookCells the marks and means stand, for writers that give numbers their type.
 inline constexpr int kGradebookHeaderRows = 2;
-QString meanText(std::optional<double> mean); // "4.33"; empty when there is none
+// "4.33" (or "4,33" in a locale with a decimal comma); empty when there is none
+QString meanText(std::optional<double> mean, const QLocale &locale);
 
 // One CSV record per RFC 4180: fields joined by ",", a field holding ",", a quotation mark, CR or LF
 // quoted, its quotation marks doubled. A field that a spreadsheet would take for a formula (one

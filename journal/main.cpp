@@ -54,7 +54,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velorium"));
     // The program's title: message boxes without a caption of their own carry it.
-    QApplication::setApplicationDisplayName(QStringLiteral("DATABASE"));
+    ui::setProgramTitle(QStringLiteral("DATABASE"));
 
     journal::JournalPaths paths = journal::JournalPaths::forProgramFolder(QCoreApplication::applicationDirPath());
     ui::guarded(nullptr, [&] { paths = setUp(); });

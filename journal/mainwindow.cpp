@@ -5,6 +5,7 @@
 #include "gradebookwindow.h"
 #include "layout.h"
 #include "openwindow.h"
+#include "programwatch.h"
 #include "pupilcard.h"
 #include "report.h"
 #include "testviewwindow.h"
@@ -35,6 +36,9 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include <algorithm>
+#include <numeric>
+
 namespace journal {
 namespace {
 
@@ -42,6 +46,8 @@ constexpr QSize kStartSize{800, 560};
 constexpr int kRowIndexRole = Qt::UserRole;
 // A result row that tells what is missing rather than a question's result.
 constexpr int kProblemRow = -1;
+// The result column never gets narrower than this, however small the list.
+constexpr int kNarrowestResult = 80;
 
 const QColor kLinkColour(Qt::blue);
 const QColor kLinkHoverColour(Qt::white);
@@ -203,6 +209,15 @@ TForm1::TForm1(const JournalPaths &paths, QWidget *parent) : QMainWindow(parent)
                 ui::guarded(this, [&] { m_view->showQuestion(testPath, index, answer); });
             });
     m_gradebook = new TfrmGradebook(m_paths.root, this);
+    m_programs = new ProgramWatch(this);
+    connect(m_programs, &ProgramWatch::failed, this, [this](const QString &file, const QString &output) {
+        QString text = LangText(QStringLiteral("msgOpenFailed"),
+                                QStringLiteral("Программа не смогла открыть отчёт. Отчёт сохранён в файле:")) +
+                       u' ' + QDir::toNativeSeparators(file);
+        if (!output.isEmpty())
+            text += QStringLiteral("\n\n") + output;
+        ui::information(this, {}, text);
+    });
 
     clearResults();
 }
@@ -511,12 +526,16 @@ void TForm1::showPupils()
     lstPps->clear();
     if (!m_loaded)
         return;
-    for (qsizetype i = 0; i < m_loaded->rows.size(); ++i) {
+    QList<int> order(m_loaded->rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return compareNames(m_loaded->rows[a].surname, m_loaded->rows[b].surname) < 0;
+    });
+    for (int i : std::as_const(order)) {
         const PupilRow &row = m_loaded->rows[i];
         auto *item = new QTreeWidgetItem(lstPps, {row.surname, row.firstName, row.variant, row.mark});
-        item->setData(0, kRowIndexRole, int(i));
+        item->setData(0, kRowIndexRole, i);
     }
-    lstPps->sortItems(0, Qt::AscendingOrder);
 }
 
 void TForm1::fillTopicMenu()
@@ -595,11 +614,20 @@ void TForm1::lstPpsClick()
 void TForm1::showResults()
 {
     txtRT->clear();
+    // The result column takes the rest of the list's width, and a result longer than that wraps in a
+    // row as high as it needs: "Правильный ответ отсутствует!" is read whole, not cut.
+    const int resultWidth = std::max(kNarrowestResult, txtRT->viewport()->width() - txtRT->columnWidth(0));
+    txtRT->setColumnWidth(1, resultWidth);
+    const QFontMetrics metrics(txtRT->font());
     for (qsizetype i = 0; i < m_results.rows.size(); ++i) {
         auto *row = new QTreeWidgetItem(txtRT, {m_results.rows[i].question, m_results.rows[i].result});
         row->setTextAlignment(1, Qt::AlignCenter);
-        row->setToolTip(1, m_results.rows[i].result); // the fixed column may cut a long result
+        row->setToolTip(1, m_results.rows[i].result);
         row->setData(0, kRowIndexRole, int(i));
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, resultWidth - 8, 1000), Qt::TextWordWrap, m_results.rows[i].result);
+        if (needed.height() > metrics.height())
+            row->setSizeHint(1, QSize(resultWidth, needed.height() + 4));
     }
     for (const QString &problem : m_results.problems) {
         auto *row = new QTreeWidgetItem(txtRT, {problem});
@@ -823,7 +851,7 @@ void TForm1::tbewordClick()
         if (!report)
             return;
         const QString path = saveReport(m_paths.root, *report, ReportFormat::Odt);
-        if (!openInWordProcessor(m_paths.root, path))
+        if (!openReport(m_paths.root, path, ReportFormat::Odt, *m_programs))
             ui::information(this, {},
                             LangText(QStringLiteral("msgNoWord"),
                                      QStringLiteral("Текстовый редактор не запустился. Отчёт сохранён в файле:")) +
@@ -838,7 +866,7 @@ void TForm1::tbeexelClick()
         if (!report)
             return;
         const QString path = saveReport(m_paths.root, *report, ReportFormat::Xlsx);
-        if (!openWithDesktop(path))
+        if (!openReport(m_paths.root, path, ReportFormat::Xlsx, *m_programs))
             ui::information(this, {},
                             LangText(QStringLiteral("msgNoSheet"),
                                      QStringLiteral("Электронная таблица не запустилась. Таблица сохранена в файле:")) +
@@ -859,7 +887,7 @@ void TForm1::mnuprintClick()
         }
         const QString question =
             LangText(QStringLiteral("msgNoPrinter"), QStringLiteral("Принтер не найден. Сохранить отчёт в файл PDF?"));
-        if (!ui::askYesNo(this, QStringLiteral("Быстрая печать"), question))
+        if (!ui::askYesNo(this, LangText(QStringLiteral("Form1mnuprint"), QStringLiteral("Быстрая печать")), question))
             return;
         const QString path = saveReport(m_paths.root, *report, ReportFormat::Pdf);
         if (!openWithDesktop(path))

@@ -30,6 +30,7 @@ class ToolButton;
 namespace journal {
 
 struct Report;
+class ProgramWatch;
 class TfrmAnalysis;
 class TfrmEPC;
 class TfrmGradebook;
@@ -73,6 +74,7 @@ public:
     TfrmVCard *frmVCard() const { return m_cardViewer; }
     TfrmAnalysis *frmAnalysis() const { return m_analysis; }
     TfrmGradebook *frmGradebook() const { return m_gradebook; }
+    ProgramWatch *programs() const { return m_programs; }
     QMenu *mnuOT() const { return m_topicMenu; }
     void LLang();
     void loadTopic(const QString &klass, const QString &date, const QString &topic);
@@ -174,6 +176,7 @@ private:
     TfrmVCard *m_cardViewer;
     TfrmAnalysis *m_analysis;
     TfrmGradebook *m_gradebook;
+    ProgramWatch *m_programs;
     bool m_shown = false;
 };
 

@@ -254,7 +254,7 @@ void TfrmOpen::removeClass(QTreeWidgetItem *node)
     }
     if (!contents.empty() &&
         !ui::askYesNo(this, windowTitle(),
-                      LangText(QStringLiteral("msgdelclass"),
+                      LangText(QStringLiteral("msgDelClassFiles"),
                                QStringLiteral("В папке класса остались файлы (записи учеников, карточки, "
                                               "фотографии). Удалить класс вместе с ними?")) +
                           QStringLiteral("\r\n") + klass))

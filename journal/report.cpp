@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -51,6 +50,23 @@ struct AnalysisPictures
     QList<QByteArray> tests; // in the order of the analysis's tests
 };
 
+// The pupils' sheet is named for the class and the topic.
+QString reportSheetName(const Report &report)
+{
+    return sheetName((report.klass + u' ' + report.topic).trimmed(), {});
+}
+
+// A mark that reads as a whole number exactly as written ("5", "-1"; not "05" or "5 "), so that
+// storing the number keeps what the list shows.
+std::optional<double> wholeNumberMark(const QString &mark)
+{
+    bool ok = false;
+    const qlonglong n = mark.toLongLong(&ok);
+    if (!ok || QString::number(n) != mark || n > (1LL << 53) || n < -(1LL << 53))
+        return std::nullopt;
+    return double(n);
+}
+
 AnalysisPictures picturesOf(const Report &report)
 {
     AnalysisPictures pictures;
@@ -68,7 +84,7 @@ lxw_error writeAnalysisSheet(lxw_workbook *book, const Report &report, const Ana
     const TopicAnalysis &analysis = *report.analysis;
     const AnalysisTexts &texts = report.analysisTexts;
     const auto utf8 = [&](const QString &text) { return kept.emplace_back(text.toUtf8()).constData(); };
-    lxw_worksheet *sheet = workbook_add_worksheet(book, utf8(sheetName(texts.title, {})));
+    lxw_worksheet *sheet = workbook_add_worksheet(book, utf8(sheetName(texts.title, {reportSheetName(report)})));
     if (!sheet)
         return LXW_ERROR_SHEETNAME_ALREADY_USED;
     lxw_format *bold = workbook_add_format(book);
@@ -192,7 +208,7 @@ QString Report::dateLine() const
 QList<PupilRow> inListOrder(QList<PupilRow> rows)
 {
     std::stable_sort(rows.begin(), rows.end(),
-                     [](const PupilRow &a, const PupilRow &b) { return a.surname.compare(b.surname) < 0; });
+                     [](const PupilRow &a, const PupilRow &b) { return compareNames(a.surname, b.surname) < 0; });
     return rows;
 }
 
@@ -227,7 +243,8 @@ void writeXlsx(const Report &report, const QString &path)
     lxw_workbook *book = workbook_new(QFile::encodeName(made).constData());
     if (!book)
         workbookFailed(path, LXW_ERROR_CREATING_XLSX_FILE);
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    const QByteArray name = reportSheetName(report).toUtf8();
+    lxw_worksheet *sheet = workbook_add_worksheet(book, name.constData());
     lxw_error failed = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
     const auto put = [&](qsizetype row, int column, const QString &text) {
         if (failed != LXW_NO_ERROR || text.isEmpty())
@@ -240,7 +257,11 @@ void writeXlsx(const Report &report, const QString &path)
     for (qsizetype r = 0; r < report.rows.size(); ++r) {
         put(r + 1, 0, report.rows[r].pupil);
         put(r + 1, 1, report.rows[r].variant);
-        put(r + 1, 2, report.rows[r].mark);
+        // Marks that are whole numbers go in as numbers, so that formulas can count with them.
+        if (const std::optional<double> mark = wholeNumberMark(report.rows[r].mark); mark && failed == LXW_NO_ERROR)
+            failed = worksheet_write_number(sheet, lxw_row_t(r + 1), 2, *mark, nullptr);
+        else
+            put(r + 1, 2, report.rows[r].mark);
     }
     put(report.rows.size() + 1, 2, kReportFooter);
     // The library reads the texts and pictures of the second sheet when the book is closed.
@@ -340,24 +361,19 @@ QString saveReport(const QString &root, const Report &report, ReportFormat forma
 OpenCommand wordProcessorCommand(const QString &pathWord, const QString &file)
 {
     const QString program = pathWord.trimmed();
-    if (program.isEmpty())
-        return {{}, {file}};
-    const QString name = QFileInfo(program).fileName().toLower();
-    const bool libreOffice = name.startsWith(QStringLiteral("soffice")) ||
-                             name.startsWith(QStringLiteral("libreoffice")) ||
-                             name.startsWith(QStringLiteral("lowriter"));
-    if (libreOffice)
-        return {program, {QStringLiteral("--n"), file}};
     return {program, {file}};
 }
 
-bool openInWordProcessor(const QString &root, const QString &file)
+OpenCommand spreadsheetCommand(const QString &pathWord, const QString &file)
 {
-    const OpenCommand command =
-        wordProcessorCommand(config::RootConfig(root).wordProcessorPath(), QFileInfo(file).absoluteFilePath());
-    if (command.program.isEmpty())
-        return openWithDesktop(file);
-    return QProcess::startDetached(command.program, command.arguments);
+    const QString program = pathWord.trimmed();
+    const QString name = QFileInfo(program).fileName().toLower();
+    const bool libreOffice = name.startsWith(QStringLiteral("soffice")) ||
+                             name.startsWith(QStringLiteral("libreoffice")) || name == QStringLiteral("lowriter") ||
+                             name == QStringLiteral("localc");
+    if (program.isEmpty() || !libreOffice)
+        return {{}, {file}};
+    return {program, {file}};
 }
 
 bool openWithDesktop(const QString &file)

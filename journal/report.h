@@ -59,8 +59,7 @@ struct Report
     QString dateLine() const;  // "Дата проведения: 10.03.25"
 };
 
-// The rows in the pupil list's order: by surname, compared code unit by code unit as the list sorts
-// its first column; rows of one surname keep their order.
+// The rows in the pupil list's order: by surname (compareNames); rows of one surname keep their order.
 QList<PupilRow> inListOrder(QList<PupilRow> rows);
 
 // The report of the rows in the order given (the list's, with any marks changed there), texts looked up now.
@@ -76,7 +75,8 @@ void addAnalysis(Report &report, const QString &root, const LoadedTopic &loaded)
 // ODF text document: the title, class, topic and date lines, the table of pupils, the footer; with an
 // analysis, a second page of its charts (PNG pictures in the package) and question tables.
 void writeOdt(const Report &report, const QString &path);
-// Workbook: the header row, a row per pupil, the footer in the third column of the last row; all texts.
+// Workbook: a sheet named for the class and topic (sheetName) with the header row, a row per pupil,
+// the footer in the third column of the last row; marks that are whole numbers as numbers, the rest texts.
 // With an analysis, a second sheet of the marks and question tables, figures as numbers, the charts
 // as pictures.
 void writeXlsx(const Report &report, const QString &path);
@@ -114,12 +114,12 @@ struct OpenCommand
     QStringList arguments;
     friend bool operator==(const OpenCommand &, const OpenCommand &) = default;
 };
-// The word processor of [PO] PathWord with the file: LibreOffice ("soffice", "libreoffice",
-// "lowriter" ...) gets "--n", so the report opens as a new untitled document; any other program the file alone.
+// The word processor of [PO] PathWord with the file, which it opens as it is (LibreOffice 7.4 takes
+// the file alone; it rejects "--n"); with no PathWord, the desktop's default program.
 OpenCommand wordProcessorCommand(const QString &pathWord, const QString &file);
-// Starts the word processor of the root's config.ini on the file, or, with no PathWord, the desktop's
-// default program. False when nothing could be started.
-bool openInWordProcessor(const QString &root, const QString &file);
+// The workbook in LibreOffice when PathWord is one of its programs ("soffice", "libreoffice",
+// "lowriter" ...: each opens any of the suite's documents); otherwise the desktop's default program.
+OpenCommand spreadsheetCommand(const QString &pathWord, const QString &file);
 // The desktop's default program for the file (the spreadsheet for a workbook). False when none started.
 bool openWithDesktop(const QString &file);
 

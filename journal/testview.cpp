@@ -71,6 +71,37 @@ void showAnswer(QuestionView &v, int kind, const QString &answer)
     }
 }
 
+// Every option of a choice question with the right ones and the pupil's ticks. The pupil's items are
+// "<option> - <verdict>" in the pupil's language; an option is ticked when an item begins with it
+// and " - ". Items that match no option are kept apart.
+void markOptions(QuestionView &v, const TTest &test, const QString &section)
+{
+    const auto number = [&](const QString &key) {
+        bool ok = false;
+        const int n = test.ReadKey(section, key).trimmed().toInt(&ok);
+        return ok ? n : 0;
+    };
+    // Bounded by the file's own size: a count from a damaged file cannot run away.
+    const int count = std::clamp(number(QStringLiteral("cntO")), 0, int(test.Lines.size()));
+    const int rightCount = std::clamp(number(QStringLiteral("cntTO")), 0, int(test.Lines.size()));
+    QList<int> right;
+    for (int i = 1; i <= rightCount; ++i)
+        right.append(number(QStringLiteral("tOtv%1").arg(i)));
+    QList<bool> used(v.answerItems.size(), false);
+    for (int i = 0; i < count; ++i) {
+        OptionRow row{test.ReadKey(section, QStringLiteral("Otv%1").arg(i + 1)), right.contains(i), false};
+        for (qsizetype k = 0; k < v.answerItems.size(); ++k)
+            if (!used[k] && v.answerItems[k].startsWith(row.text + QStringLiteral(" - "))) {
+                row.chosen = used[k] = true;
+                break;
+            }
+        v.options.append(row);
+    }
+    for (qsizetype k = 0; k < v.answerItems.size(); ++k)
+        if (!used[k])
+            v.extraItems.append(v.answerItems[k]);
+}
+
 } // namespace
 
 QStringList itemsBefore(const QString &text, QChar separator)
@@ -138,9 +169,15 @@ void TestView::open(const QString &testPath, int index, const QString &answer)
     // A kind the window has no view for shows the answer whole, as typed.
     if (!ok || kind < 1 || kind > 3)
         kind = 3;
-    if (kind == 2)
+    if (kind == 2) {
         v.leftColumn = itemsBefore(m_test->ReadKey(section, QStringLiteral("AnswL")), u'#');
+        v.rightColumn = itemsBefore(m_test->ReadKey(section, QStringLiteral("AnswR")), u'#');
+    }
     showAnswer(v, kind, answer);
+    if (kind == 1)
+        markOptions(v, *m_test, section);
+    else if (kind == 3)
+        v.expected = m_test->ReadKey(section, QStringLiteral("AStr"));
     m_view = v;
 }
 

@@ -15,15 +15,28 @@ namespace journal {
 // Items each followed by the separator; text after the last one is not an item.
 QStringList itemsBefore(const QString &text, QChar separator);
 
+// An offered option of a choice question, as the view marks it.
+struct OptionRow
+{
+    QString text;
+    bool right = false;  // one of the question's correct options
+    bool chosen = false; // the pupil ticked it
+    friend bool operator==(const OptionRow &, const OptionRow &) = default;
+};
+
 // What the window shows for one question.
 struct QuestionView
 {
-    int kind = 1;            // 1 choice, 2 matching, 3 typed
-    QStringList page;        // the lines of the page for the browser
-    QStringList leftColumn;  // kind 2: the question's left column
-    QStringList answerItems; // kinds 1 and 2: the pupil's options, or order of the right column
-    QString answerText;      // kind 3: the whole answer
-    QString captionKey;      // lbl1's language key and built-in text
+    int kind = 1;             // 1 choice, 2 matching, 3 typed
+    QStringList page;         // the lines of the page for the browser
+    QStringList leftColumn;   // kind 2: the question's left column
+    QStringList answerItems;  // kinds 1 and 2: the pupil's options, or order of the right column
+    QString answerText;       // kind 3: the whole answer
+    QList<OptionRow> options; // kind 1: every offered option, in the test's order
+    QStringList extraItems;   // kind 1: the pupil's items that are no option ("Ответ отсутствует!")
+    QStringList rightColumn;  // kind 2: the right partner of each item of the left column
+    QString expected;         // kind 3: the expected answer
+    QString captionKey;       // lbl1's language key and built-in text
     QString captionDefault;
     QString problem; // why the question itself cannot be shown; empty when it is there
 };

@@ -8,6 +8,7 @@
 #include "shared/ui/llang.h"
 #include "shared/ui/pagebrowser.h"
 
+#include <QColor>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -51,6 +52,7 @@ void TfrmVT::LLang(ui::Recaptioner &r)
 {
     r.windowCaption(this, QStringLiteral("frmVT"));
     r.caption(btnAdv, QStringLiteral("frmVTbtnAdv"));
+    r.caption(btnOK, QStringLiteral("frmVTbtnOK"));
 }
 
 void TfrmVT::showQuestion(const QString &testPath, int index, const QString &answer)
@@ -62,23 +64,61 @@ void TfrmVT::showQuestion(const QString &testPath, int index, const QString &ans
     lstLOtv->clear();
     lstROtv->clear();
     txtOtv->clear();
+    QString caption = LangText(v.captionKey, v.captionDefault);
     switch (v.kind) {
     case 1:
-        lstV->addItems(v.answerItems);
+        if (v.options.isEmpty()) {
+            lstV->addItems(v.answerItems);
+            break;
+        }
+        // Every option: the pupil's ticks as check marks, the right ones in green with a word saying so.
+        for (const OptionRow &option : v.options) {
+            auto *item = new QListWidgetItem(lstV);
+            item->setFlags(Qt::ItemIsEnabled);
+            item->setCheckState(option.chosen ? Qt::Checked : Qt::Unchecked);
+            item->setText(option.right ? option.text + QStringLiteral("   \u2714 ") +
+                                             LangText(QStringLiteral("frmVTright"), QStringLiteral("верный ответ"))
+                                       : option.text);
+            if (option.right)
+                item->setForeground(QColor(0x00, 0x80, 0x00));
+            else if (option.chosen)
+                item->setForeground(QColor(0xC0, 0x00, 0x00));
+        }
+        lstV->addItems(v.extraItems);
+        caption += u' ' + LangText(QStringLiteral("frmVTlegend1"),
+                                   QStringLiteral("(отмечен выбор ученика, зелёным - верные ответы)"));
         break;
     case 2:
         lstLOtv->addItems(v.leftColumn);
-        lstROtv->addItems(v.answerItems);
+        // The pupil's partner of each left item, with the right one beside it where they differ.
+        for (qsizetype i = 0; i < v.answerItems.size(); ++i) {
+            auto *item = new QListWidgetItem(v.answerItems[i], lstROtv);
+            if (i >= v.rightColumn.size())
+                continue;
+            if (v.answerItems[i] == v.rightColumn[i]) {
+                item->setText(v.answerItems[i] + QStringLiteral("   \u2714"));
+                item->setForeground(QColor(0x00, 0x80, 0x00));
+            } else {
+                item->setText(v.answerItems[i] + QStringLiteral("   (") +
+                              LangText(QStringLiteral("frmVTrightPair"), QStringLiteral("верно:")) + u' ' +
+                              v.rightColumn[i] + u')');
+                item->setForeground(QColor(0xC0, 0x00, 0x00));
+            }
+        }
         break;
     default:
         txtOtv->setText(v.answerText);
+        if (!v.expected.isEmpty())
+            caption += QStringLiteral("   ") +
+                       LangText(QStringLiteral("frmVTexpected"), QStringLiteral("Правильный ответ:")) + u' ' +
+                       v.expected;
         break;
     }
     lstV->setVisible(v.kind == 1);
     lstLOtv->setVisible(v.kind == 2);
     lstROtv->setVisible(v.kind == 2);
     txtOtv->setVisible(v.kind == 3);
-    lbl1->setText(LangText(v.captionKey, v.captionDefault));
+    lbl1->setText(caption);
     FormResize();
 
     if (!isVisible()) {

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -121,6 +122,7 @@ void Tfrmadjust::cmblangChange(int index)
     if (index < 0)
         return;
     const QString name = cmblang->itemText(index);
+    m_languageChosen = true;
     ui::guarded(this, [&] {
         lang::switchLanguage(
             name, [this](const QString &n) { m_config.setLanguage(n); },
@@ -133,7 +135,8 @@ void Tfrmadjust::cmblangChange(int index)
 
 void Tfrmadjust::btnbrwClick()
 {
-    const QString chosen = ui::openFileName(this, QStringLiteral("Path of MS Word:"),
+    const auto *label = findChild<QLabel *>(QStringLiteral("Label3"));
+    const QString chosen = ui::openFileName(this, label ? label->text() : QString(),
                                             QFileInfo(txtpword->text()).absolutePath(), QString());
     if (!chosen.isEmpty())
         txtpword->setText(chosen);
@@ -177,6 +180,21 @@ void Tfrmadjust::LLang(ui::Recaptioner &r)
     r.owned(this, ui::Kind::BitmapButton, ui::Part::Caption, ui::KeyForm::Name);
     r.owned(this, ui::Kind::Label, ui::Part::Caption, ui::KeyForm::Name);
     r.caption(findChild<QObject *>(QStringLiteral("chksball")), QStringLiteral("frmadjustchksball"));
+    // The window opens in English, before any language is chosen; the built-in language is Russian, so
+    // choosing it turns every page Russian at once, with or without its language file.
+    if (!r.builtInTexts() || !m_languageChosen)
+        return;
+    static const std::pair<const char *, const char *> kRussian[] = {
+        {"", "Настройка"},      {"Label1", "Выберите язык:"},
+        {"Label2", "Порт:"},    {"Label3", "Путь к текстовому редактору:"},
+        {"btnNext", "Далее >"},
+    };
+    for (const auto &[name, text] : kRussian) {
+        QObject *control = *name ? findChild<QObject *>(QString::fromLatin1(name)) : this;
+        if (control)
+            ui::setCaption(control,
+                           r.text(QStringLiteral("frmadjust") + QString::fromLatin1(name), QString::fromUtf8(text)));
+    }
 }
 
 } // namespace server

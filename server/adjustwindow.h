@@ -47,6 +47,7 @@ protected:
 private:
     QString m_root;
     config::RootConfig m_config;
+    bool m_languageChosen = false; // the built-in language then has its Russian texts here too
     QStackedWidget *pages;
     QComboBox *cmblang;
     QLineEdit *txtport;

@@ -44,7 +44,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velorium"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velorium"));
+    ui::setProgramTitle(QStringLiteral("Velorium"));
 
     const QString root = QCoreApplication::applicationDirPath();
     server::HeadlessOptions options;

@@ -1,5 +1,8 @@
 #include "updatewindow.h"
 
+#include "shared/lang.h"
+#include "shared/ui/llang.h"
+
 #include "shared/ui/controls.h"
 #include "shared/ui/dialogs.h"
 
@@ -48,7 +51,8 @@ TfrmUpd::TfrmUpd(const QString &root, QWidget *parent)
     resize(420, 200);
 
     auto *layout = new QVBoxLayout(this);
-    lblstate = ui::named(new ui::Label(QStringLiteral("Нет информации"), this), QStringLiteral("lblstate"));
+    lblstate = ui::named(new ui::Label(LangText(QStringLiteral("updNoInfo"), QStringLiteral("Нет информации")), this),
+                         QStringLiteral("lblstate"));
     layout->addWidget(lblstate);
 
     lblserv = linkLine(this, QStringLiteral("lblserv"));
@@ -111,8 +115,19 @@ TfrmUpd::~TfrmUpd()
 void TfrmUpd::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        lblstate->setText(QStringLiteral("Нет информации"));
+    if (event->spontaneous())
+        return;
+    ui::Recaptioner r;
+    LLang(r);
+    lblstate->setText(LangText(QStringLiteral("updNoInfo"), QStringLiteral("Нет информации")));
+}
+
+void TfrmUpd::LLang(ui::Recaptioner &r)
+{
+    r.windowCaption(this);
+    for (const char *name : {"Label1", "Label2", "Label3", "lblsno", "lblcno", "lbltno", "btnchk", "btnok"})
+        if (QObject *control = findChild<QObject *>(QString::fromLatin1(name)))
+            r.caption(control, QStringLiteral("frmUpd") + QString::fromLatin1(name));
 }
 
 void TfrmUpd::hideEvent(QHideEvent *event)
@@ -172,16 +187,16 @@ void TfrmUpd::stageReached(UpdateCheck::Stage stage)
 {
     switch (stage) {
     case UpdateCheck::Stage::Connecting:
-        lblstate->setText(QStringLiteral("Подключаемся ..."));
+        lblstate->setText(LangText(QStringLiteral("updConnecting"), QStringLiteral("Подключаемся ...")));
         break;
     case UpdateCheck::Stage::NoConnection:
-        lblstate->setText(QStringLiteral("Подключение не найдено!"));
+        lblstate->setText(LangText(QStringLiteral("updNoConnection"), QStringLiteral("Подключение не найдено!")));
         break;
     case UpdateCheck::Stage::Connected:
-        lblstate->setText(QStringLiteral("Подключение установлено!"));
+        lblstate->setText(LangText(QStringLiteral("updConnected"), QStringLiteral("Подключение установлено!")));
         break;
     case UpdateCheck::Stage::Updated:
-        lblstate->setText(QStringLiteral("Информация обновлена!"));
+        lblstate->setText(LangText(QStringLiteral("updUpdated"), QStringLiteral("Информация обновлена!")));
         break;
     }
 }

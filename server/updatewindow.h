@@ -10,6 +10,7 @@
 class QUrl;
 
 namespace ui {
+class Recaptioner;
 class BitmapButton;
 class Label;
 } // namespace ui
@@ -31,6 +32,8 @@ public:
 
     void btnchkClick();
     void linkClick(const ui::Label *link);
+    // Re-captions the window in the current language; it runs whenever the window is shown.
+    void LLang(ui::Recaptioner &r);
 
 protected:
     void showEvent(QShowEvent *event) override;

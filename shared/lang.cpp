@@ -27,6 +27,7 @@ struct State
     QString folder;
     QString current = builtInLanguage();
     KeyObserver observer;
+    TextObserver textObserver;
 };
 
 State &state()
@@ -62,7 +63,16 @@ IniSnapshot readLanguageFile()
 QString lookup(const IniSnapshot &file, const QString &key, const QString &defaultText)
 {
     observe(key);
-    return file.value(kSection, key, defaultText);
+    QString text = file.value(kSection, key, defaultText);
+    TextObserver textObserver;
+    {
+        State &s = state();
+        const QMutexLocker lock(&s.mutex);
+        textObserver = s.textObserver;
+    }
+    if (textObserver)
+        textObserver(key, text);
+    return text;
 }
 
 } // namespace
@@ -138,6 +148,13 @@ QString languageFilePath()
     return QDir(s.folder).filePath(s.current + QStringLiteral(".lng"));
 }
 
+QLocale locale()
+{
+    const bool builtIn = cp1251::equalsIgnoreCase(currentLanguage(), builtInLanguage());
+    const QString name = LangText(QStringLiteral("QtLocale"), builtIn ? QStringLiteral("ru") : QString()).trimmed();
+    return name.isEmpty() ? QLocale::c() : QLocale(name);
+}
+
 QStringList availableLanguages(const QString &folder)
 {
     QDir dir(folder);
@@ -179,6 +196,14 @@ KeyObserver setKeyObserver(KeyObserver observer)
     State &s = state();
     const QMutexLocker lock(&s.mutex);
     std::swap(s.observer, observer);
+    return observer;
+}
+
+TextObserver setTextObserver(TextObserver observer)
+{
+    State &s = state();
+    const QMutexLocker lock(&s.mutex);
+    std::swap(s.textObserver, observer);
     return observer;
 }
 

@@ -3,6 +3,7 @@
 
 #include "ini.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,9 @@ void setCurrentLanguage(const QString &name);
 QString currentLanguage();
 // <language folder>/<current language>.lng
 QString languageFilePath();
+// The locale numbers are shown in: the current language file's QtLocale, Russian for the built-in
+// language, the C locale for a file that names none.
+QLocale locale();
 
 // Languages offered in a folder: every "*.lng" file, named by the text before the first "." of its file
 // name, each name once, sorted without letter case.
@@ -51,6 +55,9 @@ private:
 // Sees every key looked up, for checks that a translation is complete. Returns the previous observer.
 using KeyObserver = std::function<void(const QString &key)>;
 KeyObserver setKeyObserver(KeyObserver observer);
+// Sees every key looked up with the text the lookup gave, for gathering a language's texts.
+using TextObserver = std::function<void(const QString &key, const QString &text)>;
+TextObserver setTextObserver(TextObserver observer);
 
 } // namespace lang
 

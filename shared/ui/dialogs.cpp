@@ -35,12 +35,28 @@ QString takeNext(std::deque<QString> &queued)
     return next;
 }
 
+QString &programTitleText()
+{
+    static QString title;
+    return title;
+}
+
 QString title(const QString &caption)
 {
-    return caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
+    return caption.isEmpty() ? programTitle() : caption;
 }
 
 } // namespace
+
+void setProgramTitle(const QString &title)
+{
+    programTitleText() = title;
+}
+
+QString programTitle()
+{
+    return programTitleText().isEmpty() ? QApplication::applicationName() : programTitleText();
+}
 
 bool askYesNo(QWidget *parent, const QString &caption, const QString &text)
 {

@@ -11,6 +11,11 @@ class QWidget;
 
 namespace ui {
 
+// The program's title, which message boxes without a caption of their own carry. Kept here and not
+// as Qt's application display name, which Qt would append to every window's title.
+void setProgramTitle(const QString &title);
+QString programTitle();
+
 // Yes/No question; true for Yes.
 bool askYesNo(QWidget *parent, const QString &caption, const QString &text);
 enum class Answer { Yes, No, Cancel };

@@ -669,7 +669,7 @@ void TstRegWindow::everyCaptionHasAnEnglishText()
         expected << QStringLiteral("frmReg") + QString::fromLatin1(edit)
                  << QStringLiteral("frmReg") + QString::fromLatin1(edit) + QStringLiteral("Caption");
     for (const char *control : {"lblLang", "lblPort", "lblCl", "btnOk", "btnExit", "btnOpt", "btnOok", "btnCls",
-                                "btnOk2", "btnCloseMsg", "btnServer", "btnLang", "btnColor", "btnFind"})
+                                "btnOk2", "btnCloseMsg", "btnServer", "btnLang", "btnColor", "btnFind", "msgText"})
         expected << QStringLiteral("frmReg") + QString::fromLatin1(control);
     keys.sort();
     expected.sort();

@@ -226,7 +226,8 @@ void TstAnalysisCli::workbookHasTheAnalysisSheet()
     const QString file = m_dir.filePath(u"анализ.xlsx"_s);
     QCOMPARE(run(analysisReport(file)).code, int(journal::kExitOk));
     // The list stays the first sheet as it was.
-    QCOMPARE(reporttest::readXlsx(file, 1).rows.value(1), (QStringList{u"Алексеев Антон"_s, u"1"_s, u"5"_s}));
+    QCOMPARE(reporttest::readXlsx(file, 1).rows.value(1),
+             (QStringList{u"Алексеев Антон"_s, u"1"_s, u"<:5>"_s})); // the mark a number
     const QList<QStringList> rows = reporttest::readXlsx(file, 2).rows;
     QCOMPARE(rows.value(0).value(0), u"Анализ теста"_s);
     // The marks: 1 .. 5, then the others; mean and median.

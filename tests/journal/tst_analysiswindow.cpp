@@ -125,7 +125,7 @@ void TstAnalysisWindow::questionOpensInTheTestView_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QStringList>("items"); // the choice list or the right column shown
+    QTest::addColumn<QStringList>("items"); // the options ticked or the right column's order given
     QTest::addColumn<QString>("typed");
     QTest::newRow("choice: the wrong option most often ticked")
         << 1 << 1 << QStringList{u"2. Зеркало - неправильно"_s} << QString();
@@ -148,11 +148,8 @@ void TstAnalysisWindow::questionOpensInTheTestView()
     journal::TfrmVT *view = form->frmVT();
     QVERIFY(view->isVisible());
     QCOMPARE(view->model().view().kind, kind);
-    QStringList shown;
-    QListWidget *list = kind == 2 ? view->lstROtv : view->lstV;
-    for (int i = 0; i < list->count(); ++i)
-        shown << list->item(i)->text();
-    QCOMPARE(shown, items);
+    // The answer handed over; the lists show it beside the whole question.
+    QCOMPARE(view->model().view().answerItems, items);
     QCOMPARE(view->txtOtv->text(), typed);
     // The question's own page, from the dynamic test, question row + 1.
     const QString page = textfile::readLines(m_store->path(u"Tests/temp.htm"_s)).join(u'\n');
@@ -181,7 +178,8 @@ void TstAnalysisWindow::gradebookOfAChosenClass()
     QCOMPARE(window->cmbClass->currentText(), u"7А"_s);
     window->cmbClass->setCurrentIndex(window->cmbClass->findText(u"8Б"_s));
     QCOMPARE(window->tblGrid->rowCount(), 6);
-    QCOMPARE(gridRow(window->tblGrid, 4), (QStringList{u"Яковлева Анна"_s, u"4"_s, u"5"_s, u"3"_s, u"4.00"_s}));
+    QCOMPARE(gridRow(window->tblGrid, 4),
+             (QStringList{u"Яковлева Анна"_s, u"4"_s, u"5"_s, u"3"_s, u"4,00"_s})); // the interface's decimal comma
     QVERIFY(window->lblNote->text().contains(u"только по оценкам-числам"_s));
 
     // Saved where the teacher says, the extension added when left out.

@@ -12,6 +12,7 @@
 #include "../support/journalstore.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -42,6 +43,8 @@ private slots:
     void editorSavesCardAndPhoto();
     void editorRefusesNonPicture();
     void viewerShowsCardAndRating();
+    void photoKeepsItsProportions();
+    void cancelWritesNothing();
 };
 
 void TstCardWindows::initTestCase()
@@ -122,6 +125,45 @@ void TstCardWindows::viewerShowsCardAndRating()
     QVERIFY(!viewer.isVisible());
     QCOMPARE(edit.size(), 1);
     QCOMPARE(edit.first().first().value<journal::CardContext>().card.patronymic, u"Ильич"_s);
+}
+
+void TstCardWindows::photoKeepsItsProportions()
+{
+    // A 3:4 portrait in the 113 x 137 frame: 137 high, about 103 wide, centred; the frame's
+    // background shows in the strips beside it.
+    journal::PhotoBox box;
+    box.setFixedSize(113, 137);
+    box.setAutoFillBackground(true);
+    QPalette palette = box.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    box.setPalette(palette);
+    QImage photo(300, 400, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    box.setPhoto(photo);
+    const QImage shown = box.grab().toImage();
+    QCOMPARE(shown.size(), QSize(113, 137));
+    const auto red = [&](int x, int y) { return shown.pixelColor(x, y) == QColor(Qt::red); };
+    QVERIFY(red(56, 0) && red(56, 136)); // top to bottom
+    QVERIFY(red(10, 68) && red(102, 68));
+    QVERIFY(!red(1, 68) && !red(111, 68)); // not stretched to the sides
+    QVERIFY(!red(3, 68) && !red(109, 68));
+}
+
+void TstCardWindows::cancelWritesNothing()
+{
+    const journaltest::StoreCopy school(QStringLiteral(TEST_DATA_DIR "/journal/school"));
+    const journal::LoadedTopic loaded = journal::loadTopic(school.root(), u"5А"_s, u"10.03.25"_s, kHtml);
+    journal::TfrmEPC editor(school.root(), nullptr);
+    QSignalSpy closed(&editor, &journal::TfrmEPC::closed);
+    editor.editCard(contextOf(loaded, u"Олег Кузнецов.ppl"_s));
+    editor.txtOtch->edit()->setText(u"Игоревич"_s);
+    auto *cancel = editor.findChild<QPushButton *>(u"btnCancel"_s);
+    QVERIFY(cancel);
+    QCOMPARE(cancel->text(), u"Отмена"_s);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(!editor.isVisible());
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(!QFileInfo::exists(school.path(u"Pupils/5А/Олег Кузнецов.ipc"_s)));
 }
 
 QTEST_MAIN(TstCardWindows)

@@ -3,6 +3,7 @@
 #include "journal/browser.h"
 #include "journal/gradebook.h"
 
+#include "shared/lang.h"
 #include "shared/textfile.h"
 #include "shared/usererror.h"
 
@@ -20,6 +21,7 @@ const QString kNote = u"Средние считаются только по оц
 
 // 8Б: date.lst lists 20.04.25, 18.04.25 and 22.04.25 (no entries: no column). The topics of 20.04.25
 // in the order the records (by file name: Анна Яковлева, Борис Юдин, Вика Эрдман) first name them.
+// Means in the locale of the interface's language: the built-in Russian writes a decimal comma.
 // Юдин took Дроби twice (2, then 4): the later counts. Эрдман's "н/я" is no number.
 //   Эрдман:   -, н/я, 5  -> 5         column means: Дроби (4 + 4) / 2, Углы 5 / 1, Корни (5 + 3) / 2
 //   Юдин:     4, -, -    -> 4
@@ -27,10 +29,10 @@ const QString kNote = u"Средние считаются только по оц
 const QList<QStringList> kClass8B{
     {u"Класс: 8Б"_s, u"20.04.25"_s, u"20.04.25"_s, u"18.04.25"_s, QString()},
     {u"Ученик"_s, u"Алгебра->Дроби"_s, u"Геометрия->Углы"_s, u"Алгебра->Корни"_s, u"Среднее"_s},
-    {u"Эрдман Вика"_s, QString(), u"н/я"_s, u"5"_s, u"5.00"_s},
-    {u"Юдин Борис"_s, u"4"_s, QString(), QString(), u"4.00"_s},
-    {u"Яковлева Анна"_s, u"4"_s, u"5"_s, u"3"_s, u"4.00"_s},
-    {u"Среднее"_s, u"4.00"_s, u"5.00"_s, u"4.00"_s, QString()},
+    {u"Эрдман Вика"_s, QString(), u"н/я"_s, u"5"_s, u"5,00"_s},
+    {u"Юдин Борис"_s, u"4"_s, QString(), QString(), u"4,00"_s},
+    {u"Яковлева Анна"_s, u"4"_s, u"5"_s, u"3"_s, u"4,00"_s},
+    {u"Среднее"_s, u"4,00"_s, u"5,00"_s, u"4,00"_s, QString()},
     {kNote}};
 
 QList<QStringList> cellsOf(const QString &root, const QString &klass)
@@ -105,6 +107,8 @@ private slots:
     void workbookHasASheetPerClass();
     void sheetName_data();
     void sheetName();
+    void namesInRussianOrder();
+    void meansInTheInterfaceLocale();
 };
 
 void TstGradebook::gridAndMeans()
@@ -133,8 +137,8 @@ void TstGradebook::changedMarkShows()
     journaltest::StoreCopy store(kStore);
     changeMark(store.root(), u"18.04.25"_s, u"Алгебра->Корни"_s, u"Яковлева"_s, u"2"_s);
     QList<QStringList> expected = kClass8B;
-    expected[4] = {u"Яковлева Анна"_s, u"4"_s, u"5"_s, u"2"_s, u"3.67"_s};
-    expected[5] = {u"Среднее"_s, u"4.00"_s, u"5.00"_s, u"3.50"_s, QString()};
+    expected[4] = {u"Яковлева Анна"_s, u"4"_s, u"5"_s, u"2"_s, u"3,67"_s};
+    expected[5] = {u"Среднее"_s, u"4,00"_s, u"5,00"_s, u"3,50"_s, QString()};
     QCOMPARE(cellsOf(store.root(), u"8Б"_s), expected);
 }
 
@@ -216,6 +220,8 @@ void TstGradebook::sheetName_data()
     QTest::newRow("apostrophes at the ends") << u"'5А'"_s << QStringList{} << u"5А"_s;
     QTest::newRow("long") << QString(40, u'ж') << QStringList{} << QString(31, u'ж');
     QTest::newRow("taken, letter case aside") << u"5а"_s << QStringList{u"5А"_s} << u"5а (2)"_s;
+    QTest::newRow("a character is not cut in two")
+        << QString(30, u'ж') + u"\U0001F600"_s << QStringList{} << QString(30, u'ж');
     QTest::newRow("long and taken") << QString(40, u'ж') << QStringList{QString(31, u'ж')}
                                     << QString(27, u'ж') + u" (2)"_s;
 }
@@ -226,6 +232,30 @@ void TstGradebook::sheetName()
     QFETCH(QStringList, taken);
     QFETCH(QString, name);
     QCOMPARE(journal::sheetName(klass, taken), name);
+}
+
+void TstGradebook::namesInRussianOrder()
+{
+    // Ё sorts with Е, small letters with capitals: the order of a Russian class register.
+    QStringList names{u"Ёлкина"_s, u"Данилов"_s, u"ежов"_s, u"Егоров"_s, u"Жуков"_s, u"Елкин"_s};
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return journal::compareNames(a, b) < 0; });
+    QCOMPARE(names, (QStringList{u"Данилов"_s, u"Егоров"_s, u"ежов"_s, u"Елкин"_s, u"Ёлкина"_s, u"Жуков"_s}));
+}
+
+void TstGradebook::meansInTheInterfaceLocale()
+{
+    QCOMPARE(journal::meanText(4.5, QLocale(u"ru"_s)), u"4,50"_s);
+    QCOMPARE(journal::meanText(4.5, QLocale::c()), u"4.50"_s);
+    QCOMPARE(journal::meanText(std::nullopt, QLocale::c()), QString());
+    // The language file names its locale; the built-in language is Russian.
+    const QString folder = lang::languageFolder();
+    lang::setLanguageFolder(QStringLiteral(SOURCE_DIR "/data/lang/journal"));
+    lang::setCurrentLanguage(u"English"_s);
+    QCOMPARE(journal::GradebookTexts::lookUp().locale.decimalPoint(), u"."_s);
+    lang::setCurrentLanguage(lang::builtInLanguage());
+    QCOMPARE(journal::GradebookTexts::lookUp().locale.decimalPoint(), u","_s);
+    lang::setLanguageFolder(folder);
 }
 
 QTEST_MAIN(TstGradebook)

@@ -71,7 +71,7 @@ void TstJournalReports::wordReportShowsTheList()
     QCOMPARE(reports, QStringList{u"5А 10.03.25 Информатика-_Столицы.odt"_s});
     const QString report = m_store->path(u"Reports/"_s + reports.first());
     QTRY_VERIFY(QFileInfo::exists(noted));
-    QCOMPARE(textfile::readBytes(noted), (u"--n\n"_s + report + u'\n').toUtf8());
+    QCOMPARE(textfile::readBytes(noted), (report + u'\n').toUtf8());
 
     const reporttest::OdtDocument doc = reporttest::readOdt(report);
     QVERIFY(doc.wellFormed);

@@ -406,6 +406,14 @@ void TstJournalWindow::pupilClickShowsResults()
     QCOMPARE(rows(form->txtRT), (QList<QStringList>{{u"№1"_s, u"100% - верно"_s},
                                                     {u"№2"_s, u"Правильный ответ отсутствует!"_s},
                                                     {u"№3"_s, u"100% - верно"_s}}));
+    // A long result is read whole: its column is wide enough, or its row high enough to wrap it.
+    const QTreeWidgetItem *wrong = form->txtRT->topLevelItem(1);
+    const QRect cell = form->txtRT->visualItemRect(wrong);
+    const int needed = QFontMetrics(form->txtRT->font()).horizontalAdvance(wrong->text(1));
+    QVERIFY2(form->txtRT->columnWidth(1) >= needed + 6 ||
+                 cell.height() >= 2 * QFontMetrics(form->txtRT->font()).height(),
+             qPrintable(u"%1 px for %2 px of text"_s.arg(form->txtRT->columnWidth(1)).arg(needed)));
+    QVERIFY(form->txtRT->columnViewportPosition(1) + form->txtRT->columnWidth(1) <= form->txtRT->viewport()->width());
     QCOMPARE(form->lblT->text(), u"Правильно: 66%"_s);
     QCOMPARE(form->lblF->text(), u"Не правильно: 34%"_s);
     QCOMPARE(form->lblF->geometry().right(), form->shPole->geometry().right() - 1);
@@ -538,7 +546,7 @@ void TstJournalWindow::resultRowOpensTheTestView()
     QCOMPARE(view->windowTitle(), u"Просмотр теста"_s);
     QVERIFY(view->lstROtv->isVisible());
     QCOMPARE(view->lstROtv->count(), 2);
-    QCOMPARE(view->lstROtv->item(0)->text(), u"4"_s);
+    QCOMPARE(view->lstROtv->item(0)->text(), u"4   \u2714"_s); // the right partner
     QVERIFY(QFileInfo::exists(path(u"Tests/temp.htm"_s)));
     view->close();
 

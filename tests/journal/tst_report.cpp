@@ -1,5 +1,6 @@
 // The journal's reports read back as other programs see them: the ODF text through its XML, the
 // workbook through its sheet, the printout as a PDF through poppler, and both files through LibreOffice.
+#include "journal/gradebook.h"
 #include "journal/report.h"
 
 #include "shared/config.h"
@@ -43,6 +44,29 @@ QList<QStringList> tableOf(const Report &report)
     for (const ReportRow &row : report.rows)
         table.append({row.pupil, row.variant, row.mark});
     return table;
+}
+
+// The table as the workbook holds it: marks that are whole numbers as numbers ("<:5>").
+QList<QStringList> sheetOf(const Report &report)
+{
+    QList<QStringList> rows = tableOf(report);
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        bool whole = false;
+        const int mark = rows[r][2].toInt(&whole);
+        if (whole && QString::number(mark) == rows[r][2])
+            rows[r][2] = u"<:%1>"_s.arg(mark);
+    }
+    return rows;
+}
+
+QStringList sheetNames(const QString &workbook)
+{
+    QStringList names;
+    QXmlStreamReader xml(reporttest::unzipPart(workbook, u"xl/workbook.xml"_s));
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"sheet")
+            names << xml.attributes().value(u"name"_s).toString();
+    return names;
 }
 
 // What a reader of the printed page sees, line by line, blanks folded.
@@ -122,7 +146,6 @@ private slots:
     void unwritableDestination();
     void wordProcessorCommand_data();
     void wordProcessorCommand();
-    void openInWordProcessorStartsTheProgram();
 
 private:
     QTemporaryDir m_dir;
@@ -140,6 +163,8 @@ void TstReport::writtenFilesHoldTheReport_data()
     QTest::newRow("empty list: header row only") << reportOf(kCapitals, {});
     QTest::newRow("30 rows") << reportOf(kCapitals, numberedRows(30));
     QTest::newRow("80 rows: a second page") << reportOf(kCapitals, numberedRows(80));
+    QTest::newRow("sheet name characters, long topic")
+        << reportOf(u"Алгебра: [уравнения] / * ? \\ квадратные и не только"_s, {{u"Петров Иван"_s, u"1"_s, u"05"_s}});
     QTest::newRow("quotation mark in the topic")
         << reportOf(u"Кавычка \" внутри"_s, {{u"Петров Иван"_s, u"1"_s, u"4"_s}});
 
@@ -173,7 +198,12 @@ void TstReport::writtenFilesHoldTheReport()
     journal::writeXlsx(report, base + u".xlsx"_s);
     const reporttest::Sheet sheet = reporttest::readXlsx(base + u".xlsx"_s);
     QCOMPARE(sheet.dimension, u"A1:C%1"_s.arg(report.rows.size() + 2));
-    QCOMPARE(sheet.rows, (tableOf(report) << QStringList{QString(), QString(), u"design by Velorium"_s}));
+    QCOMPARE(sheet.rows, (sheetOf(report) << QStringList{QString(), QString(), u"design by Velorium"_s}));
+    // Named for the class and topic, within the sheet-name rules: 31 characters, none of []:*?/\\.
+    const QString name = sheetNames(base + u".xlsx"_s).value(0);
+    QCOMPARE(name, journal::sheetName(u"5А "_s + report.topic, {}));
+    if (report.topic.startsWith(u"Алгебра"))
+        QCOMPARE(name, u"5А Алгебра_ _уравнения_ _ _ _ _"_s);
 
     journal::writePdf(report, base + u".pdf"_s);
     const QList<reporttest::PdfWord> words = reporttest::pdfWords(base + u".pdf"_s);
@@ -264,6 +294,11 @@ void TstReport::libreOfficeReadsBothFiles()
     toCsv.start(soffice, {profile, u"--headless"_s, u"--convert-to"_s, u"csv:Text - txt - csv (StarCalc):44,34,76"_s,
                           u"--outdir"_s, u"out"_s, u"long.xlsx"_s});
     QVERIFY(toCsv.waitForFinished(180000));
+    QProcess toFods;
+    toFods.setWorkingDirectory(work.path());
+    toFods.start(soffice,
+                 {profile, u"--headless"_s, u"--convert-to"_s, u"fods"_s, u"--outdir"_s, u"out"_s, u"long.xlsx"_s});
+    QVERIFY(toFods.waitForFinished(180000));
     qInfo("LibreOffice took %lld ms for both conversions", clock.elapsed());
 
     const QString out = work.filePath(u"out/"_s);
@@ -277,12 +312,33 @@ void TstReport::libreOfficeReadsBothFiles()
     for (const QStringList &row : cells)
         csv << row.join(u',');
     QCOMPARE(textfile::splitLines(QString::fromUtf8(textfile::readBytes(out + u"long.csv"_s))), csv);
+
+    // Calc sees the sheet's name and takes the marks for numbers it can count with.
+    QXmlStreamReader fods(textfile::readBytes(out + u"long.fods"_s));
+    QString sheet;
+    QStringList markTypes;
+    int row = -1, column = 0;
+    while (!fods.atEnd() && !fods.hasError()) {
+        if (fods.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (fods.name() == u"table" && sheet.isEmpty())
+            sheet = fods.attributes().value(u"table:name"_s).toString();
+        else if (fods.name() == u"table-row")
+            ++row, column = 0;
+        else if (fods.name() == u"table-cell" && sheet == journal::sheetName(u"5А "_s + long30.topic, {})) {
+            if (column == 2 && row >= 1 && row <= 30)
+                markTypes << fods.attributes().value(u"office:value-type"_s).toString();
+            column += std::max(1, fods.attributes().value(u"table:number-columns-repeated"_s).toInt());
+        }
+    }
+    QCOMPARE(sheet, u"5А Кавычка \" внутри"_s);
+    QCOMPARE(markTypes, QStringList(30, u"float"_s));
 }
 
 void TstReport::listOrder()
 {
-    // As the list sorts its first column: by code unit, so "Ё" before "А" and small letters after capitals;
-    // rows of one surname keep the order they were read in.
+    // In Russian order: "Ё" with "Е" (so Ежов before Ёлкин), letter case aside; rows of one surname keep
+    // the order they were read in.
     const auto row = [](const QString &surname, int entry) {
         journal::PupilRow r;
         r.surname = surname;
@@ -290,12 +346,13 @@ void TstReport::listOrder()
         return r;
     };
     const QList<journal::PupilRow> read{row(u"Петров"_s, 1), row(u"арбузов"_s, 1), row(u"Кузнецов"_s, 1),
-                                        row(u"Петров"_s, 2), row(u"Ёлкин"_s, 1),   row(u"Петров"_s, 3)};
+                                        row(u"Петров"_s, 2), row(u"Ёлкин"_s, 1),   row(u"Петров"_s, 3),
+                                        row(u"Ежов"_s, 1)};
     QStringList order;
     for (const journal::PupilRow &r : journal::inListOrder(read))
         order << u"%1 %2"_s.arg(r.surname).arg(r.entry);
-    QCOMPARE(order,
-             (QStringList{u"Ёлкин 1"_s, u"Кузнецов 1"_s, u"Петров 1"_s, u"Петров 2"_s, u"Петров 3"_s, u"арбузов 1"_s}));
+    QCOMPARE(order, (QStringList{u"арбузов 1"_s, u"Ежов 1"_s, u"Ёлкин 1"_s, u"Кузнецов 1"_s, u"Петров 1"_s,
+                                 u"Петров 2"_s, u"Петров 3"_s}));
 }
 
 void TstReport::reportNames_data()
@@ -369,46 +426,30 @@ void TstReport::unwritableDestination()
 void TstReport::wordProcessorCommand_data()
 {
     QTest::addColumn<QString>("pathWord");
+    QTest::addColumn<bool>("spreadsheet");
     QTest::addColumn<QString>("program");
-    QTest::addColumn<QStringList>("arguments");
     const QString file = u"/r/Reports/5А.odt"_s;
-    QTest::newRow("soffice") << u"/usr/bin/soffice"_s << u"/usr/bin/soffice"_s << QStringList{u"--n"_s, file};
-    QTest::newRow("lowriter, blanks around")
-        << u" /usr/bin/lowriter "_s << u"/usr/bin/lowriter"_s << QStringList{u"--n"_s, file};
-    QTest::newRow("versioned libreoffice")
-        << u"/opt/libreoffice7.6/program/LibreOffice7.6"_s << u"/opt/libreoffice7.6/program/LibreOffice7.6"_s
-        << QStringList{u"--n"_s, file};
-    QTest::newRow("another word processor") << u"/usr/bin/abiword"_s << u"/usr/bin/abiword"_s << QStringList{file};
-    QTest::newRow("none: the desktop's") << QString() << QString() << QStringList{file};
+    // LibreOffice opens any of its documents given alone ("--n" is an option it rejects).
+    QTest::newRow("soffice") << u"/usr/bin/soffice"_s << false << u"/usr/bin/soffice"_s;
+    QTest::newRow("soffice, workbook") << u"/usr/bin/soffice"_s << true << u"/usr/bin/soffice"_s;
+    QTest::newRow("lowriter, blanks around") << u" /usr/bin/lowriter "_s << false << u"/usr/bin/lowriter"_s;
+    QTest::newRow("lowriter, workbook") << u"/usr/bin/lowriter"_s << true << u"/usr/bin/lowriter"_s;
+    QTest::newRow("versioned libreoffice, workbook")
+        << u"/opt/libreoffice7.6/program/LibreOffice7.6"_s << true << u"/opt/libreoffice7.6/program/LibreOffice7.6"_s;
+    QTest::newRow("another word processor") << u"/usr/bin/abiword"_s << false << u"/usr/bin/abiword"_s;
+    QTest::newRow("another word processor: the desktop's spreadsheet") << u"/usr/bin/abiword"_s << true << QString();
+    QTest::newRow("none: the desktop's") << QString() << false << QString();
+    QTest::newRow("none: the desktop's spreadsheet") << QString() << true << QString();
 }
 
 void TstReport::wordProcessorCommand()
 {
     QFETCH(QString, pathWord);
+    QFETCH(bool, spreadsheet);
     QFETCH(QString, program);
-    QFETCH(QStringList, arguments);
-    QCOMPARE(journal::wordProcessorCommand(pathWord, u"/r/Reports/5А.odt"_s),
-             (journal::OpenCommand{program, arguments}));
-}
-
-void TstReport::openInWordProcessorStartsTheProgram()
-{
-    QTemporaryDir root;
-    // A stand-in for LibreOffice that notes its arguments.
-    const QString program = root.filePath(u"soffice"_s);
-    const QString noted = root.filePath(u"arguments"_s);
-    textfile::writeBytes(
-        program, u"#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1.part\" && mv \"%1.part\" \"%1\"\n"_s.arg(noted).toUtf8());
-    QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    config::RootConfig(root.path()).setWordProcessorPath(program);
-
-    const QString report = root.filePath(u"Reports/5А 10.03.25 т.odt"_s);
-    QVERIFY(journal::openInWordProcessor(root.path(), report));
-    QTRY_VERIFY(QFileInfo::exists(noted));
-    QCOMPARE(textfile::readBytes(noted), (u"--n\n"_s + report + u'\n').toUtf8());
-
-    config::RootConfig(root.path()).setWordProcessorPath(root.filePath(u"no-such-program"_s));
-    QVERIFY(!journal::openInWordProcessor(root.path(), report));
+    const QString file = u"/r/Reports/5А.odt"_s;
+    QCOMPARE(spreadsheet ? journal::spreadsheetCommand(pathWord, file) : journal::wordProcessorCommand(pathWord, file),
+             (journal::OpenCommand{program, {file}}));
 }
 
 QTEST_MAIN(TstReport)

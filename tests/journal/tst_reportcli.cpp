@@ -87,8 +87,13 @@ void TstReportCli::writesEachFormat()
     if (extension == u"odt") {
         QCOMPARE(reporttest::readOdt(file).texts(), kTable);
     } else if (extension == u"xlsx") {
+        // Marks that are whole numbers are numbers in the sheet.
+        QList<QStringList> sheet = kTable;
+        for (qsizetype r = 1; r < sheet.size(); ++r)
+            if (sheet[r][2] == QString::number(sheet[r][2].toInt()))
+                sheet[r][2] = u"<:%1>"_s.arg(sheet[r][2]);
         QCOMPARE(reporttest::readXlsx(file).rows,
-                 (QList<QStringList>(kTable) << QStringList{QString(), QString(), u"design by Velorium"_s}));
+                 (sheet << QStringList{QString(), QString(), u"design by Velorium"_s}));
     } else {
         QStringList lines{u"Результаты тестирования"_s, u"Класс: 5А"_s, u"Тема: \"%1\""_s.arg(kCapitals),
                           u"Дата проведения: 10.03.25"_s};

@@ -49,6 +49,8 @@ private slots:
     void testInformation_data();
     void testInformation();
     void windowShowsTheQuestionAndReadsTheTestAfresh();
+    void wholeQuestionBesideTheAnswer_data();
+    void wholeQuestionBesideTheAnswer();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -206,7 +208,8 @@ void TstTestView::windowShowsTheQuestionAndReadsTheTestAfresh()
     QVERIFY(window.lstLOtv->isVisible() && window.lstROtv->isVisible());
     QVERIFY(!window.lstV->isVisible() && !window.txtOtv->isVisible());
     QCOMPARE(texts(window.lstLOtv), (QStringList{u"2+2"_s, u"3*3"_s}));
-    QCOMPARE(texts(window.lstROtv), (QStringList{u"9"_s, u"4"_s}));
+    // The pupil's pairs, each with the right partner beside it where it differs.
+    QCOMPARE(texts(window.lstROtv), (QStringList{u"9   (верно: 4)"_s, u"4   (верно: 9)"_s}));
     QCOMPARE(window.lbl1->text(), u"Соотношение слов:"_s);
     QVERIFY(window.VV->toPlainText().contains(u"Сопоставьте выражения и значения"_s));
     QCOMPARE(window.VV->source(), QUrl::fromLocalFile(tests + u"/temp.htm"_s));
@@ -224,14 +227,61 @@ void TstTestView::windowShowsTheQuestionAndReadsTheTestAfresh()
     window.showQuestion(path, 2, u"МОСКВА"_s);
     QVERIFY(window.txtOtv->isVisible() && !window.lstLOtv->isVisible() && !window.lstV->isVisible());
     QCOMPARE(window.txtOtv->text(), u"МОСКВА"_s);
-    QCOMPARE(window.lbl1->text(), u"Ответ:"_s);
+    QCOMPARE(window.lbl1->text(), u"Ответ:   Правильный ответ: МОСКВА"_s);
     QVERIFY(window.VV->toPlainText().contains(u"Столица России?"_s));
     window.btnAdv->click();
     QCOMPARE(ui::scripted::shown().value(0),
              u": Тип теста:"_s + QString(21, u' ') + u"       Динамический\r\nБудет показано вопросов:   2\r\n"_s);
 
+    // A choice: every option, the pupil's ticks checked, the right one named.
+    window.showQuestion(path, 0, u"1. Париж - верно;3. Рим - неправильно;"_s);
+    QVERIFY(window.lstV->isVisible());
+    QCOMPARE(texts(window.lstV), (QStringList{u"1. Париж   \u2714 верный ответ"_s, u"2. Лондон"_s, u"3. Рим"_s}));
+    QCOMPARE(window.lstV->item(0)->checkState(), Qt::Checked);
+    QCOMPARE(window.lstV->item(1)->checkState(), Qt::Unchecked);
+    QCOMPARE(window.lstV->item(2)->checkState(), Qt::Checked);
+    QVERIFY(window.lbl1->text().startsWith(u"Ответы: (отмечен выбор ученика"_s));
+
     window.btnOK->click();
     QVERIFY(!window.isVisible());
+}
+
+void TstTestView::wholeQuestionBesideTheAnswer_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QList<journal::OptionRow>>("options");
+    QTest::addColumn<QStringList>("extraItems");
+    QTest::addColumn<QStringList>("rightColumn");
+    QTest::addColumn<QString>("expected");
+    const auto options = [](bool paris, bool london, bool rome) {
+        return QList<journal::OptionRow>{
+            {u"1. Париж"_s, true, paris}, {u"2. Лондон"_s, false, london}, {u"3. Рим"_s, false, rome}};
+    };
+    QTest::newRow("choice, right and wrong ticked")
+        << 0 << u"1. Париж - верно;3. Рим - неправильно;"_s << options(true, false, true) << QStringList{}
+        << QStringList{} << QString();
+    QTest::newRow("choice in English, nothing right")
+        << 0 << u"2. Лондон - wrong;Ответ отсутствует!;"_s << options(false, true, false)
+        << QStringList{u"Ответ отсутствует!"_s} << QStringList{} << QString();
+    QTest::newRow("choice, nothing ticked") << 0 << u"Ответ отсутствует!;"_s << options(false, false, false)
+                                            << QStringList{u"Ответ отсутствует!"_s} << QStringList{} << QString();
+    QTest::newRow("matching") << 1 << u"9;4;"_s << QList<journal::OptionRow>{} << QStringList{}
+                              << QStringList{u"4"_s, u"9"_s} << QString();
+    QTest::newRow("typed") << 2 << u"москва"_s << QList<journal::OptionRow>{} << QStringList{} << QStringList{}
+                           << u"МОСКВА"_s;
+}
+
+void TstTestView::wholeQuestionBesideTheAnswer()
+{
+    QFETCH(int, index);
+    QFETCH(QString, answer);
+    TestView view;
+    view.open(kThreeKinds, index, answer);
+    QTEST(view.view().options, "options");
+    QTEST(view.view().extraItems, "extraItems");
+    QTEST(view.view().rightColumn, "rightColumn");
+    QTEST(view.view().expected, "expected");
 }
 
 QTEST_MAIN(TstTestView)

@@ -9,6 +9,7 @@
 #include "shared/ui/dialogs.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -241,9 +242,13 @@ void TstAdjust::languageChoiceRecaptionsAndIsStored()
         translations::missingKeys(keys, QStringLiteral(SOURCE_DIR "/data/lang/server/English.lng"));
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
 
-    // And back to the built-in texts.
+    // And back to the built-in language: Russian on every page, also where the window's first texts
+    // were English, and with no Русский.lng in the root.
     choose(w, QStringLiteral("Русский"));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Adjust"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Настройка"));
+    QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("btnNext"))->text(), QStringLiteral("Далее >"));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("Порт:"));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label3"))->text(), QStringLiteral("Путь к текстовому редактору:"));
     QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("btnokball"))->text(), QStringLiteral("Принять"));
     QCOMPARE(w.findChild<QAbstractButton *>(QStringLiteral("chksball"))->text(), QStringLiteral("Строгая оценка"));
     QCOMPARE(setting(QStringLiteral("language"), QStringLiteral("lang")), QStringLiteral("Русский"));

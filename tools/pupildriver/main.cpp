@@ -71,7 +71,7 @@ QString kindName(AnswerKind kind)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("TEST"));
+    ui::setProgramTitle(QStringLiteral("TEST"));
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 3 || args.size() - 2 > int(std::size(kPupils))) {
         std::fprintf(stderr,
