@@ -307,6 +307,15 @@ QWidget *TfrmReg::buildOptions()
     return pnOpt;
 }
 
+void TfrmReg::setEntries(const QString &firstName, const QString &surname, const QString &klass,
+                         const QString &variant)
+{
+    txtName->setText(firstName);
+    txtFam->setText(surname);
+    txtKlass->setText(klass);
+    txtVar->setText(variant);
+}
+
 QString TfrmReg::firstName() const
 {
     return txtName->text();

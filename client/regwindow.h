@@ -65,6 +65,8 @@ public:
     QString surname() const;
     QString klass() const;
     QString variant() const;
+    // Fills the four entries, as a continued test registers with the names it saved.
+    void setEntries(const QString &firstName, const QString &surname, const QString &klass, const QString &variant);
 
     // Where to connect: the host as typed in the options, the port last read or confirmed.
     QString host() const;

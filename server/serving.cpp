@@ -13,7 +13,10 @@
 
 namespace server {
 
-ServingCore::ServingCore(ServingEnvironment env) : m_env(std::move(env)) {}
+ServingCore::ServingCore(ServingEnvironment env)
+    : m_env(std::move(env)), m_acknowledged(m_env.root, m_env.recordDate)
+{
+}
 
 ServingCore::Pupil &ServingCore::pupil(quint64 connection)
 {
@@ -269,6 +272,8 @@ void ServingCore::fileReceived(quint64 connection)
 
 void ServingCore::progress(quint64 connection, const wire::Progress &p)
 {
+    if (std::optional<Served> &served = pupil(connection).served; served && p.answered < p.total)
+        served->answeredHere = true;
     const bool done = p.total > 0 && p.answered == p.total;
     m_env.monitor->setProgress(connection, QStringLiteral("%1/%2").arg(p.answered).arg(p.total), done);
     m_env.monitor->progressChanged();
@@ -321,6 +326,18 @@ void ServingCore::upload(quint64 connection, const wire::File &file)
     receipt.address = file.address;
     receipt.received = QDateTime::currentDateTime();
     receipt.result = file.data;
+    // The same result from the same registration for the same test in this lesson, from a connection
+    // on which no question was answered: the pupil program did not hear "stored" and sent it again.
+    // A real second sitting answers its questions on its connection first, so it is never taken for one.
+    const QByteArray identity = spool::Acknowledged::identity(receipt);
+    if (!served->answeredHere && m_acknowledged.contains(identity)) {
+        m_env.log(LangText(QStringLiteral("msgResultAgain"),
+                           QStringLiteral("Результат получен повторно, он уже сохранён:")) +
+                  u' ' + receipt.surname + u' ' + receipt.firstName);
+        served.reset();
+        reply(connection, wire::resultStored());
+        return;
+    }
     QString spooled;
     try {
         // On the disk before the pupil hears "stored": the pupil program deletes its copy then.
@@ -333,6 +350,12 @@ void ServingCore::upload(quint64 connection, const wire::File &file)
                                                          QStringLiteral("Сервер не может сохранить результат"))));
         return;
     }
+    try {
+        m_acknowledged.add(identity);
+    } catch (const UserError &e) {
+        // The result is safe in the spool; only a copy sent again could not be recognised.
+        m_env.log(e.message());
+    }
     served.reset();
     reply(connection, wire::resultStored());
     if (m_env.file) {
@@ -343,8 +366,21 @@ void ServingCore::upload(quint64 connection, const wire::File &file)
         m_env.log(line);
 }
 
+void ServingCore::connectionLost(quint64 connection)
+{
+    const auto found = m_pupils.constFind(connection);
+    const bool testing = found != m_pupils.constEnd() && found->served;
+    const bool serving = m_serving && m_serving->connection == connection;
+    if (!testing && !serving && m_uploader != connection)
+        return;
+    m_env.log(LangText(QStringLiteral("msgPplLost"), QStringLiteral("Соединение с участником прервано:")) + u' ' +
+              nameOf(connection));
+    m_env.monitor->connectionEnded(connection);
+}
+
 void ServingCore::disconnected(quint64 connection)
 {
+    connectionLost(connection);
     m_pupils.remove(connection);
     m_queue.removeIf([&](const Queued &q) { return q.connection == connection; });
     if (m_uploader == connection)

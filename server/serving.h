@@ -6,6 +6,7 @@
 #include "intake.h"
 #include "loadedtests.h"
 #include "monitor.h"
+#include "spool.h"
 
 #include "shared/markscale.h"
 #include "shared/wire.h"
@@ -25,7 +26,10 @@ class MonitorSink
 {
 public:
     virtual ~MonitorSink() = default;
+    // A registration served: the pupil's row comes back, or a new one is added (see placeRow).
     virtual void addRow(const MonitorRow &row) = 0;
+    // The connection ended before the pupil's result came: its row shows the pupil disconnected.
+    virtual void connectionEnded(quint64 connection) = 0;
     // The newest row of the connection, if any.
     virtual std::optional<MonitorRow> rowOf(quint64 connection) const = 0;
     virtual void setProgress(quint64 connection, const QString &progress, bool done) = 0;
@@ -83,6 +87,9 @@ private:
     {
         wire::Registration registration;
         LoadedTest test;
+        // The pupil answered a question on this connection (a progress below the total came): its
+        // result is a sitting of its own, never taken for a result sent again.
+        bool answeredHere = false;
     };
     struct Pupil
     {
@@ -124,6 +131,9 @@ private:
     QByteArray fileBytes(const QString &path);
     void progress(quint64 connection, const wire::Progress &p);
     void upload(quint64 connection, const wire::File &file);
+    // A connection ends while its pupil is being served, tests or uploads: logged with the name, and
+    // the monitor's row shows the pupil disconnected until the pupil registers again.
+    void connectionLost(quint64 connection);
 
     ServingEnvironment m_env;
     QHash<quint64, Pupil> m_pupils;
@@ -131,6 +141,7 @@ private:
     std::optional<Serving> m_serving;
     std::optional<quint64> m_uploader;
     qint64 m_uploadSeen = 0; // when the uploader last sent bytes
+    spool::Acknowledged m_acknowledged;
 
     struct CachedFile
     {
