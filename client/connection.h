@@ -32,6 +32,7 @@ public:
     ~Connection() override;
 
     SessionCore &session() { return *m_session; }
+    const SessionCore &session() const { return *m_session; }
     // Registers: on an open connection at once, otherwise after connecting to host:port.
     void registerPupil(const QString &host, quint16 port);
     // The pupil leaves: the closing log line, then the connection ends.

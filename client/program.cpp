@@ -32,6 +32,17 @@ PupilProgram::PupilProgram(const QString &clientFolder, QObject *parent)
         m_about.LLang(r);
     });
     m_reg.testRunning = [this] { return m_test.isVisible(); };
+    m_reg.confirmClose = [this] {
+        // A result the server has not confirmed: the pupil hears where it stays before leaving.
+        if (m_delivery.path().isEmpty() || m_delivery.delivered())
+            return true;
+        return ui::askYesNo(&m_reg, LangText(QStringLiteral("msgResKeptCap"), QStringLiteral("Результаты не доставлены")),
+                            LangText(QStringLiteral("msgResKept"),
+                                     QStringLiteral("Сервер не подтвердил приём результатов. Они сохранены в файле:")) +
+                                u' ' + QDir::toNativeSeparators(m_delivery.path()) + u'\n' +
+                                LangText(QStringLiteral("msgCloseUndelivered"),
+                                         QStringLiteral("Связь с сервером восстанавливается. Всё равно выйти?")));
+    };
     connect(&m_reg, &TfrmReg::registerRequested, this, [this] {
         m_connection.session().setRegistration(m_reg.firstName(), m_reg.surname(), m_reg.klass(), m_reg.variant());
         m_connection.registerPupil(m_reg.host(), m_reg.port());
@@ -58,7 +69,15 @@ PupilProgram::PupilProgram(const QString &clientFolder, QObject *parent)
         saveProgress();
         m_connection.session().sendProgress(answered, total);
     };
-    m_test.onSendResult = [this](const QString &) { ui::guarded(&m_test, [&] { m_delivery.send(); }); };
+    m_test.onSendResult = [this](const QString &) {
+        ui::guarded(&m_test, [&] { m_delivery.send(); });
+        // The test window closes now; while the connection is being restored this window says so.
+        if (!m_connection.session().isConnected()) {
+            m_reg.showStatus(
+                LangText(QStringLiteral("msgRestoring"), QStringLiteral("восстановление связи с сервером...")));
+            m_reg.show();
+        }
+    };
     m_test.onOptions = [this] { m_reg.openColoursFromTest(); };
     m_test.onAbout = [this] { m_about.popUp(); };
     // Leaving the test ends the connection; its end closes the program the usual way.

@@ -583,6 +583,10 @@ void TfrmReg::closeEvent(QCloseEvent *event)
         hide();
         return;
     }
+    if (!m_ending && confirmClose && !confirmClose()) {
+        event->ignore();
+        return;
+    }
     m_closing = true;
     if (!m_ending)
         emit closeRequested();

@@ -92,6 +92,8 @@ public:
 
     // While it answers true, closing this window only hides it (the test window is in use).
     std::function<bool()> testRunning;
+    // Asked before the pupil's close ends the program; false keeps it open.
+    std::function<bool()> confirmClose;
 
     // Re-captioning of the program's other windows, run after this window's own.
     void addRecaptioner(std::function<void(ui::Recaptioner &)> recaption)

@@ -294,12 +294,12 @@ void SessionCore::disconnected()
             m_env.listener->connectionLost();
         return;
     }
-    // The server has the result: nothing of the test stays on the pupil's computer.
-    if (m_delivered)
-        removeTestFiles();
     if (m_endReported)
         return;
     m_endReported = true;
+    // However the session ends, nothing of the test stays on the pupil's computer; a result the
+    // server does not have stays beside it, and the answers so far in the progress file.
+    removeTestFiles();
     m_env.listener->connectionEnded(m_delivered);
 }
 

@@ -72,6 +72,7 @@ private slots:
     void nothingOfTheTestStaysOnceDelivered();
     void lostConnectionDuringTheTestIsRestored_data();
     void lostConnectionDuringTheTestIsRestored();
+    void refusalOrOwnCloseEndsARestoringSession_data();
     void refusalOrOwnCloseEndsARestoringSession();
 
 private:
@@ -386,18 +387,44 @@ void TstSession::lostConnectionDuringTheTestIsRestored()
     }
 }
 
+void TstSession::refusalOrOwnCloseEndsARestoringSession_data()
+{
+    QTest::addColumn<bool>("refused"); // the server refuses the registration again; else the pupil leaves
+    QTest::addColumn<bool>("resultWaiting");
+    QTest::newRow("refused during the questions") << true << false;
+    QTest::newRow("own close during the questions") << false << false;
+    QTest::newRow("own close with the result waiting") << false << true;
+}
+
+// However the session ends during the test, nothing of the test stays in the pupil's folder; only a
+// result the server does not have stays.
 void TstSession::refusalOrOwnCloseEndsARestoringSession()
 {
+    QFETCH(bool, refused);
+    QFETCH(bool, resultWaiting);
     m_session->received(wire::fileTransfer({QStringLiteral("Т(1).tst"), testBytes(2), {}}, false) +
-                        wire::testHeader(kHeader));
+                        wire::fileTransfer({QStringLiteral("a.gif"), "gif", {}}, false) + wire::testHeader(kHeader));
+    textfile::writeBytes(m_folder + QStringLiteral("/Tests/temp.htm"), "<P>1</P>");
+    const QString result = m_folder + QStringLiteral("/Петров Иван.rst");
+    if (resultWaiting) {
+        textfile::writeBytes(result, "50\r\n");
+        m_session->sendResult(result);
+    }
     m_session->disconnected();
-    m_session->connected();
-    // The server no longer has the test: a refusal ends the session.
-    m_session->received("not_var&");
-    QCOMPARE(m_closed, 1);
+    QVERIFY(!m_listener.ended);
+    QCOMPARE(testsFolder().size(), 3);
+    if (refused) {
+        m_session->connected();
+        m_session->received("not_var&");
+        QCOMPARE(m_closed, 1);
+    } else {
+        m_session->leaving();
+    }
     QVERIFY(!m_session->wantsConnection());
     m_session->disconnected();
     QCOMPARE(m_listener.ended, std::optional<bool>(false));
+    QCOMPARE(testsFolder(), QStringList());
+    QCOMPARE(QFile::exists(result), resultWaiting);
 }
 
 QTEST_GUILESS_MAIN(TstSession)
