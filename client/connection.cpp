@@ -7,8 +7,8 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <QTimer>
+#include <sys/socket.h>
 
 namespace client {
 

@@ -5,9 +5,9 @@
 #include "reconnect.h"
 #include "session.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTcpSocket>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>

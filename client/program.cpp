@@ -1,9 +1,9 @@
 #include "program.h"
 
 #include "shared/lang.h"
-#include "shared/usererror.h"
 #include "shared/ui/dialogs.h"
 #include "shared/ui/llang.h"
+#include "shared/usererror.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -36,7 +36,8 @@ PupilProgram::PupilProgram(const QString &clientFolder, QObject *parent)
         // A result the server has not confirmed: the pupil hears where it stays before leaving.
         if (m_delivery.path().isEmpty() || m_delivery.delivered())
             return true;
-        return ui::askYesNo(&m_reg, LangText(QStringLiteral("msgResKeptCap"), QStringLiteral("Результаты не доставлены")),
+        return ui::askYesNo(&m_reg,
+                            LangText(QStringLiteral("msgResKeptCap"), QStringLiteral("Результаты не доставлены")),
                             LangText(QStringLiteral("msgResKept"),
                                      QStringLiteral("Сервер не подтвердил приём результатов. Они сохранены в файле:")) +
                                 u' ' + QDir::toNativeSeparators(m_delivery.path()) + u'\n' +
@@ -108,13 +109,13 @@ bool PupilProgram::offerToContinue()
         const std::optional<SavedProgress> saved = progressfile::read(path);
         if (!saved)
             continue; // torn or not a progress file: never offered, never trusted
-        const bool yes = ui::askYesNo(
-            &m_reg, LangText(QStringLiteral("msgContinueCap"), QStringLiteral("Продолжить тест")),
-            LangText(QStringLiteral("msgContinue"),
-                     QStringLiteral("Тест не был закончен. Продолжить его с того же места?")) +
-                QStringLiteral("\n%1 %2, %3, %4: %5 (%6)")
-                    .arg(saved->surname, saved->firstName, saved->klass, saved->variant, saved->testName)
-                    .arg(saved->answers.size()));
+        const bool yes =
+            ui::askYesNo(&m_reg, LangText(QStringLiteral("msgContinueCap"), QStringLiteral("Продолжить тест")),
+                         LangText(QStringLiteral("msgContinue"),
+                                  QStringLiteral("Тест не был закончен. Продолжить его с того же места?")) +
+                             QStringLiteral("\n%1 %2, %3, %4: %5 (%6)")
+                                 .arg(saved->surname, saved->firstName, saved->klass, saved->variant, saved->testName)
+                                 .arg(saved->answers.size()));
         if (!yes)
             return false; // the file stays: nothing the pupil did is thrown away by one click
         m_resume = saved;
@@ -214,7 +215,8 @@ void PupilProgram::testStarted(const TTest &test, const wire::TestHeader &header
         m_reg.hide();
         if (const TestRun *run = m_test.run()) {
             saveProgress();
-            if (run->answered() > 0)
+            // A run that was finished before only sends its result again (see the session's catch-up).
+            if (run->answered() > 0 && !run->isFinished())
                 m_connection.session().sendProgress(run->answered(), run->questionsToAsk());
         }
     });

@@ -19,7 +19,7 @@ struct SavedProgress
     QString surname;
     QString klass; // upper case, as registered
     QString variant;
-    QString testName;   // the test file's name as the server sent it
+    QString testName;    // the test file's name as the server sent it
     QByteArray testHash; // hex SHA-256 of the test file's bytes
     QList<int> order;    // a dynamic test's questions in the order drawn; empty for a fixed order
     QList<PupilAnswer> answers;

@@ -307,8 +307,7 @@ QWidget *TfrmReg::buildOptions()
     return pnOpt;
 }
 
-void TfrmReg::setEntries(const QString &firstName, const QString &surname, const QString &klass,
-                         const QString &variant)
+void TfrmReg::setEntries(const QString &firstName, const QString &surname, const QString &klass, const QString &variant)
 {
     txtName->setText(firstName);
     txtFam->setText(surname);

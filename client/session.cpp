@@ -266,7 +266,9 @@ void SessionCore::sendResult(const QString &path)
 
 void SessionCore::catchUp()
 {
-    if (m_progress)
+    // Progress only while questions remain: a connection that sends a result after progress is a
+    // sitting of its own to the server, while the same result sent again without it is recognised.
+    if (m_progress && m_state == State::Testing)
         m_env.send(wire::progress(m_env.localAddress(), m_progress->first, m_progress->second));
     if (!m_pendingResult.isEmpty() && !m_delivered && m_state == State::Sending) {
         try {

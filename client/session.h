@@ -52,7 +52,6 @@ struct SessionEnvironment
 class SessionCore
 {
 public:
-
     enum class State { NotConnected, Connecting, Registered, Queued, Refused, Downloading, Testing, Sending, Done };
 
     explicit SessionCore(SessionEnvironment env);

@@ -8,8 +8,8 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <memory>
 #include <limits>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -290,7 +290,8 @@ QString TfrmTest::caption() const
 
 void TfrmTest::showCaption()
 {
-    lblCap->setText(m_run ? m_run->title() + (m_connectionNote.isEmpty() ? QString() : u"   ("_s + m_connectionNote + u')')
+    lblCap->setText(m_run ? m_run->title() +
+                                (m_connectionNote.isEmpty() ? QString() : u"   ("_s + m_connectionNote + u')')
                           : m_connectionNote);
     lblCap->adjustSize();
 }

@@ -2,10 +2,10 @@
 // kind, the question timer, the idle picture, and the sending panel once the last answer is in.
 #pragma once
 
-#include "shared/ui/pagebrowser.h"
 #include "client/testlayout.h"
 #include "client/testrun.h"
 #include "shared/ttest.h"
+#include "shared/ui/pagebrowser.h"
 #include "shared/wire.h"
 
 #include <QImage>

@@ -6,10 +6,10 @@ namespace server {
 
 QStringList MonitorRow::columns() const
 {
-    const QString shown =
-        disconnected ? progress + QStringLiteral(" (") +
-                           LangText(QStringLiteral("msgRowDisconnected"), QStringLiteral("нет связи")) + u')'
-                     : progress;
+    const QString shown = disconnected
+                              ? progress + QStringLiteral(" (") +
+                                    LangText(QStringLiteral("msgRowDisconnected"), QStringLiteral("нет связи")) + u')'
+                              : progress;
     return {firstName, surname, variant, klass, shown, topic, address};
 }
 

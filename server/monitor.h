@@ -17,9 +17,9 @@ struct MonitorRow
     QString klass;
     QString progress; // "0/0", "<n>%" while resources are sent, "<answered>/<total>", or the done text
     QString topic;
-    QString address;        // as the pupil program reported it; shown only
-    quint64 connection = 0; // the connection this row belongs to; 0 when it has none
-    bool done = false;      // the pupil has answered every question; the cell then shows the done text
+    QString address;           // as the pupil program reported it; shown only
+    quint64 connection = 0;    // the connection this row belongs to; 0 when it has none
+    bool done = false;         // the pupil has answered every question; the cell then shows the done text
     bool disconnected = false; // the connection ended before the result came; the row waits for the pupil
 
     // The cells as shown: a disconnected row says so after its progress.

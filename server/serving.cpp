@@ -13,10 +13,8 @@
 
 namespace server {
 
-ServingCore::ServingCore(ServingEnvironment env)
-    : m_env(std::move(env)), m_acknowledged(m_env.root, m_env.recordDate)
-{
-}
+ServingCore::ServingCore(ServingEnvironment env) : m_env(std::move(env)), m_acknowledged(m_env.root, m_env.recordDate)
+{}
 
 ServingCore::Pupil &ServingCore::pupil(quint64 connection)
 {
@@ -272,7 +270,7 @@ void ServingCore::fileReceived(quint64 connection)
 
 void ServingCore::progress(quint64 connection, const wire::Progress &p)
 {
-    if (std::optional<Served> &served = pupil(connection).served; served && p.answered < p.total)
+    if (std::optional<Served> &served = pupil(connection).served)
         served->answeredHere = true;
     const bool done = p.total > 0 && p.answered == p.total;
     m_env.monitor->setProgress(connection, QStringLiteral("%1/%2").arg(p.answered).arg(p.total), done);
@@ -327,15 +325,17 @@ void ServingCore::upload(quint64 connection, const wire::File &file)
     receipt.received = QDateTime::currentDateTime();
     receipt.result = file.data;
     // The same result from the same registration for the same test in this lesson, from a connection
-    // on which no question was answered: the pupil program did not hear "stored" and sent it again.
-    // A real second sitting answers its questions on its connection first, so it is never taken for one.
+    // on which nothing was answered: the pupil program did not hear "stored" and sent it again. A real
+    // second sitting tells its progress on its connection first, so it is never taken for one.
     const QByteArray identity = spool::Acknowledged::identity(receipt);
+    const int questions = served->test.questionCount;
     if (!served->answeredHere && m_acknowledged.contains(identity)) {
-        m_env.log(LangText(QStringLiteral("msgResultAgain"),
-                           QStringLiteral("Результат получен повторно, он уже сохранён:")) +
-                  u' ' + receipt.surname + u' ' + receipt.firstName);
+        m_env.log(
+            LangText(QStringLiteral("msgResultAgain"), QStringLiteral("Результат получен повторно, он уже сохранён:")) +
+            u' ' + receipt.surname + u' ' + receipt.firstName);
         served.reset();
         reply(connection, wire::resultStored());
+        markDone(connection, questions);
         return;
     }
     QString spooled;
@@ -358,12 +358,20 @@ void ServingCore::upload(quint64 connection, const wire::File &file)
     }
     served.reset();
     reply(connection, wire::resultStored());
+    // The last progress may have been told on a connection that was lost since.
+    markDone(connection, questions);
     if (m_env.file) {
         m_env.file(spooled);
         return;
     }
     for (const QString &line : fileSpooled(m_env.root, spooled).logLines)
         m_env.log(line);
+}
+
+void ServingCore::markDone(quint64 connection, int questions)
+{
+    m_env.monitor->setProgress(connection, QStringLiteral("%1/%1").arg(questions), true);
+    m_env.monitor->progressChanged();
 }
 
 void ServingCore::connectionLost(quint64 connection)

@@ -87,8 +87,8 @@ private:
     {
         wire::Registration registration;
         LoadedTest test;
-        // The pupil answered a question on this connection (a progress below the total came): its
-        // result is a sitting of its own, never taken for a result sent again.
+        // The pupil answered on this connection (a pupil program tells its progress after every
+        // answer, the last included): its result is a sitting of its own, never taken for one sent again.
         bool answeredHere = false;
     };
     struct Pupil
@@ -134,6 +134,8 @@ private:
     // A connection ends while its pupil is being served, tests or uploads: logged with the name, and
     // the monitor's row shows the pupil disconnected until the pupil registers again.
     void connectionLost(quint64 connection);
+    // The pupil's result is stored: the row shows the test done.
+    void markDone(quint64 connection, int questions);
 
     ServingEnvironment m_env;
     QHash<quint64, Pupil> m_pupils;

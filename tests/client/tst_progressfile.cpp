@@ -74,8 +74,7 @@ void TstProgressFile::pupilsOfTheSameNameNeverShareAFile_data()
     QTest::addColumn<QStringList>("other"); // first name, surname, class, variant
     QTest::newRow("another class") << QStringList{u"Иван"_s, u"Петров"_s, u"5Б"_s, u"1"_s};
     QTest::newRow("another variant") << QStringList{u"Иван"_s, u"Петров"_s, u"5А"_s, u"2"_s};
-    QTest::newRow("a name that reduces to the same file name")
-        << QStringList{u"Иван"_s, u"Петров/"_s, u"5А"_s, u"1"_s};
+    QTest::newRow("a name that reduces to the same file name") << QStringList{u"Иван"_s, u"Петров/"_s, u"5А"_s, u"1"_s};
 }
 
 void TstProgressFile::pupilsOfTheSameNameNeverShareAFile()

@@ -372,9 +372,11 @@ void TstSession::lostConnectionDuringTheTestIsRestored()
     QCOMPARE(m_listener.restored, 0);
     m_session->received(wire::testHeader(kHeader));
     QCOMPARE(m_listener.restored, 1);
-    QList<wire::Message> expected{wire::Progress{QStringLiteral("127.0.0.5"), 2, 2}};
-    if (finished)
-        expected << wire::File{QStringLiteral("Петров Иван.rst"), "50\r\n", QStringLiteral("127.0.0.5")};
+    // With the result waiting only the result goes: without progress before it, the server can tell
+    // it from a sitting of its own.
+    const QList<wire::Message> expected{
+        finished ? wire::Message(wire::File{QStringLiteral("Петров Иван.rst"), "50\r\n", QStringLiteral("127.0.0.5")})
+                 : wire::Message(wire::Progress{QStringLiteral("127.0.0.5"), 2, 2})};
     QCOMPARE(sentMessages(), expected);
     QVERIFY(!m_listener.test); // the test on screen stays
     QVERIFY(!QFile::exists(m_folder + QStringLiteral("/Tests/Т(1).tst")));

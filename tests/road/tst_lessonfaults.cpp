@@ -82,9 +82,9 @@ class Pupil
 public:
     Pupil(const QString &folder, quint16 port) : m_folder(folder)
     {
-        textfile::writeLines(QDir(folder).filePath(QStringLiteral("config.ini")),
-                             {QStringLiteral("[Connected]"), QStringLiteral("Host=127.0.0.1"),
-                              QStringLiteral("port=%1").arg(port)});
+        textfile::writeLines(
+            QDir(folder).filePath(QStringLiteral("config.ini")),
+            {QStringLiteral("[Connected]"), QStringLiteral("Host=127.0.0.1"), QStringLiteral("port=%1").arg(port)});
         m_program = std::make_unique<PupilProgram>(folder);
         m_program->test().setTimeDivisor(20);
         // The reconnection pauses on a clock ten times faster than the real one.
@@ -105,7 +105,10 @@ public:
                                                QStringLiteral("1")));
         QTest::mouseClick(m_program->reg().findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
     }
-    bool testShown() { return QTest::qWaitFor([&] { return test().isVisible() && test().run(); }, kWaitMs); }
+    bool testShown()
+    {
+        return QTest::qWaitFor([&] { return test().isVisible() && test().run(); }, kWaitMs);
+    }
     // Question 3 of the demo test typed wrong, the others right: the record shows which was which.
     void answer()
     {
@@ -116,7 +119,10 @@ public:
         test().btnAnswClick();
     }
     bool restoring() const { return m_program->test().caption().contains(QStringLiteral("восстановление связи")); }
-    bool resultShown() { return QTest::qWaitFor([&] { return m_program->result().isVisible(); }, kWaitMs); }
+    bool resultShown()
+    {
+        return QTest::qWaitFor([&] { return m_program->result().isVisible(); }, kWaitMs);
+    }
     // Closes the result window and waits for the program to end.
     bool finish()
     {
@@ -210,9 +216,10 @@ void TstLessonFaults::filedOnceAsGiven()
     QVERIFY2(!lines.join(u'\n').contains(QStringLiteral("true2=")), qPrintable(lines.join(u'\n')));
     const qsizetype at = lines.indexOf(QStringLiteral("№1&100% - верно"));
     QVERIFY(at > 0);
-    QCOMPARE(lines.mid(at, 6), (QStringList{QStringLiteral("№1&100% - верно"), QStringLiteral("№2&100% - верно"),
-                                            lines.value(at + 2), QStringLiteral("1;2. <b> - верно;3. <strong> - верно;"),
-                                            QStringLiteral("2;абзац;рисунок;ссылка;"), QStringLiteral("3;XYZ")}));
+    QCOMPARE(lines.mid(at, 6),
+             (QStringList{QStringLiteral("№1&100% - верно"), QStringLiteral("№2&100% - верно"), lines.value(at + 2),
+                          QStringLiteral("1;2. <b> - верно;3. <strong> - верно;"),
+                          QStringLiteral("2;абзац;рисунок;ссылка;"), QStringLiteral("3;XYZ")}));
     QVERIFY(!lines.value(at + 2).contains(QStringLiteral("верно")));
 }
 

@@ -649,7 +649,7 @@ void TstServing::lostConnectionIsLoggedByName()
 
 void TstServing::resultSentAgainIsFiledOnce_data()
 {
-    QTest::addColumn<bool>("restart");      // the server is started again between the two
+    QTest::addColumn<bool>("restart");       // the server is started again between the two
     QTest::addColumn<bool>("answeredAgain"); // a real second sitting: questions answered on the new connection
     QTest::addColumn<QByteArray>("second");  // the bytes sent the second time
     const QByteArray result = "67\r\n№1\r\n";
@@ -679,11 +679,14 @@ void TstServing::resultSentAgainIsFiledOnce()
         m_core = std::make_unique<ServingCore>(m_env); // the same root: the server started again
 
     serveWhole(2, "1");
-    m_core->received(2, answeredAgain ? "complit&x&1/3&complit&x&3/3&" : "complit&x&3/3&");
+    if (answeredAgain)
+        m_core->received(2, "complit&x&3/3&"); // one question answered, on a one-question test as on any
+    QCOMPARE(m_monitor.rowOf(2)->done, answeredAgain);
     messagesTo(2);
     m_log.clear();
     QCOMPARE(upload(2, second), QList<wire::Message>{wire::ResultStored{}});
     const bool again = !answeredAgain && second.startsWith("67");
+    QVERIFY(m_monitor.rowOf(2)->done);
     QCOMPARE(m_log.contains(QStringLiteral("Результат получен повторно, он уже сохранён: Петров Иван")), again);
     const QStringList lines = recordLines(QStringLiteral("5А/Иван Петров.ppl"));
     QVERIFY2(lines.contains(QStringLiteral("true1=67")), qPrintable(lines.join(u'\n')));
