@@ -99,6 +99,8 @@ PupilProgram::PupilProgram(const QString &clientFolder, QObject *parent)
 
 void PupilProgram::start()
 {
+    // A program that was killed could not clear its test away: nothing in Tests is in use yet.
+    QDir(QDir(m_folder).filePath(QStringLiteral("Tests"))).removeRecursively();
     m_reg.show();
     offerToContinue();
 }

@@ -149,7 +149,7 @@ Acknowledged::Acknowledged(const QString &root, const QString &recordDate)
     // The date comes from the server's own clock as dd.mm.yy; only its digits make the name.
     QString digits = recordDate;
     digits.removeIf([](QChar c) { return !c.isDigit(); });
-    m_path = folder(root) + QStringLiteral("/.acknowledged-") + digits + QStringLiteral(".lst");
+    m_path = folder(root) + QStringLiteral("/Acknowledged/") + digits + QStringLiteral(".lst");
     QFile file(m_path);
     if (file.open(QIODevice::ReadOnly)) {
         // A line cut short by a crash is no identity and is passed over.
@@ -181,7 +181,12 @@ QByteArray Acknowledged::identity(const Receipt &r)
 
 void Acknowledged::add(const QByteArray &identity)
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    const QString dir = QFileInfo(m_path).absolutePath();
+    if (!QFileInfo(dir).isDir()) {
+        if (!QDir().mkpath(dir))
+            throw UserError(QStringLiteral("Невозможно создать папку %1").arg(native(dir)));
+        textfile::syncFolder(QFileInfo(dir).absolutePath());
+    }
     QFile file(m_path);
     const bool created = !file.exists();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(identity + '\n') != identity.size() + 1 ||

@@ -51,9 +51,9 @@ void removeLeftovers(const QString &root);
 // Removes a filed receipt, durably. Throws UserError when it cannot.
 void remove(const QString &path);
 
-// The results acknowledged in one lesson (one record date), kept on the disk in a hidden file of the
-// spool folder so that a server started again still knows them: a pupil program that did not hear
-// "stored" sends the same result again, and it is recognised instead of being filed twice.
+// The results acknowledged in one lesson (one record date), kept on the disk in
+// <root>/Spool/Acknowledged/<date digits>.lst so that a server started again still knows them: a pupil program that did
+// not hear "stored" sends the same result again, and it is recognised instead of being filed twice.
 class Acknowledged
 {
 public:

@@ -286,6 +286,7 @@ void TstLessonFaults::pupilProgramKilledAfterTwoAnswers()
     const QString progress = pupil->program().progressPath();
     QVERIFY(QFile::exists(progress));
     pupil.reset(); // gone at once: nothing of the program's own ending runs
+    QVERIFY(QFile::exists(m_pupilFolder->filePath(QStringLiteral("Tests/temp.htm"))));
     QVERIFY(m_server->waitForLine(QStringLiteral("Соединение с участником прервано: Петров Иван")));
     QVERIFY(anotherPupilServed());
 

@@ -459,7 +459,8 @@ void TstServing::onlyAServedRegistrationMayUploadOnce()
     QCOMPARE(IniSnapshot(m_root->filePath(QStringLiteral("Pupils/5А/Иван Петров.ppl")))
                  .value(QStringLiteral("15.03.07"), QStringLiteral("cntthm")),
              QStringLiteral("1"));
-    QVERIFY(QDir(m_root->filePath(QStringLiteral("Spool"))).isEmpty());
+    // Nothing waits in the spool; only the lesson's list of acknowledged results stays beside it.
+    QVERIFY(QDir(m_root->filePath(QStringLiteral("Spool"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // The store cannot take the result: the pupil is told, keeps the file and tries again; the teacher
