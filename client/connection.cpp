@@ -4,7 +4,11 @@
 #include "shared/usererror.h"
 
 #include <QHostAddress>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <QTimer>
+#include <sys/socket.h>
 
 namespace client {
 
@@ -45,9 +49,14 @@ Connection::Connection(SessionEnvironment env, QObject *parent) : QObject(parent
             return;
         m_socket.abort();
         m_session->connectFailed();
+        reconnectFailed();
         emit socketError(int(QAbstractSocket::SocketTimeoutError),
                          socketErrorText(QAbstractSocket::SocketTimeoutError, {}));
     });
+    m_clock.start();
+    m_now = [this] { return m_clock.elapsed(); };
+    m_reconnectTimer.setInterval(100);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &Connection::tick);
     env.send = [this](const QByteArray &bytes) { m_socket.write(bytes); };
     env.localAddress = [this] { return localAddress(); };
     // Deferred, so the connection never ends in the middle of handling what it brought.
@@ -61,16 +70,26 @@ Connection::Connection(SessionEnvironment env, QObject *parent) : QObject(parent
     m_socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     connect(&m_socket, &QTcpSocket::connected, this, [this] {
         m_connectTimer.stop();
+        setSilentLinkLimits();
         guarded([&] { m_session->connected(); });
     });
     connect(&m_socket, &QTcpSocket::readyRead, this,
             [this] { guarded([&] { m_session->received(m_socket.readAll()); }); });
-    connect(&m_socket, &QTcpSocket::disconnected, this, [this] { guarded([&] { m_session->disconnected(); }); });
+    connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
+        guarded([&] { m_session->disconnected(); });
+        // During the test the session keeps going: the connection is made again after a pause.
+        if (m_session->wantsConnection() && !m_reconnector.waiting()) {
+            m_reconnector.lost(m_now());
+            m_reconnectTimer.start();
+        }
+    });
     connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-        // A connection that could not be made is no ending: the pupil may press OK again.
-        if (!m_session->isConnected()) {
+        // A connection that could not be made is no ending: the pupil may press OK again, and during
+        // the test it is tried again after a longer pause.
+        if (!m_session->isConnected() && m_socket.state() != QAbstractSocket::ConnectedState) {
             m_connectTimer.stop();
             m_session->connectFailed();
+            reconnectFailed();
         }
         emit socketError(int(error), socketErrorText(error, m_socket.errorString()));
     });
@@ -102,8 +121,22 @@ QString Connection::localAddress() const
     return v4 ? QHostAddress(ip).toString() : address.toString();
 }
 
+void Connection::setSilentLinkLimits()
+{
+    const qintptr fd = m_socket.socketDescriptor();
+    if (fd < 0)
+        return;
+    const int idle = 10, interval = 5, count = 3, unacknowledged = kSilentLinkMs;
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledged, sizeof unacknowledged);
+}
+
 void Connection::registerPupil(const QString &host, quint16 port)
 {
+    m_host = host;
+    m_port = port;
     if (m_socket.state() == QAbstractSocket::ConnectedState) {
         m_session->registerNow();
         return;
@@ -111,17 +144,57 @@ void Connection::registerPupil(const QString &host, quint16 port)
     if (m_socket.state() != QAbstractSocket::UnconnectedState)
         return; // already on its way
     m_session->connecting();
+    connectNow();
+}
+
+void Connection::connectNow()
+{
     m_connectTimer.start();
-    m_socket.connectToHost(host, port);
+    m_socket.connectToHost(m_host, m_port);
+}
+
+void Connection::reconnectFailed()
+{
+    if (!m_session->wantsConnection())
+        return;
+    m_reconnector.failed(m_now());
+    m_reconnectTimer.start();
+}
+
+void Connection::tick()
+{
+    if (!m_reconnector.due(m_now()))
+        return;
+    if (!m_session->wantsConnection()) {
+        m_reconnector.stop();
+        m_reconnectTimer.stop();
+        return;
+    }
+    if (m_socket.state() != QAbstractSocket::UnconnectedState)
+        return;
+    m_reconnector.trying();
+    m_reconnectTimer.stop();
+    connectNow();
 }
 
 void Connection::close()
 {
+    m_reconnector.stop();
+    m_reconnectTimer.stop();
     if (m_socket.state() == QAbstractSocket::ConnectedState) {
         m_session->leaving();
         m_socket.flush();
         m_socket.disconnectFromHost();
+        return;
     }
+    // Between connections, while one is being restored, the pupil's close ends the session at once.
+    const bool restoring = m_session->wantsConnection();
+    if (restoring)
+        m_session->leaving();
+    m_connectTimer.stop();
+    m_socket.abort();
+    if (restoring)
+        m_session->disconnected();
 }
 
 } // namespace client

@@ -5,6 +5,7 @@
 #include "aboutwindow.h"
 #include "connection.h"
 #include "delivery.h"
+#include "progressfile.h"
 #include "regwindow.h"
 #include "resultwindow.h"
 #include "testwindow.h"
@@ -23,8 +24,12 @@ public:
     TfrmTest &test() { return m_test; }
     TfrmResult &result() { return m_result; }
     Connection &connection() { return m_connection; }
-    // Shows the registration window.
-    void start() { m_reg.show(); }
+    // Shows the registration window, and offers to continue a test a program before left unfinished.
+    void start();
+    // For tests: the wall clock (ms since the epoch) the time limits of a continued test are counted on.
+    void setWallClock(std::function<qint64()> now) { m_wallClock = std::move(now); }
+    // The progress file of the pupil registered, empty before a registration.
+    QString progressPath() const;
 
 signals:
     // The program is over.
@@ -38,6 +43,14 @@ private:
     void uploadRefused() override;
     void resultNotStored(const QString &reason) override;
     void connectionEnded(bool resultDelivered) override;
+    void connectionLost() override;
+    void connectionRestored() override;
+
+    // After every answer: the answers so far, the order and the time, in the progress file.
+    void saveProgress();
+    void removeProgress();
+    // Asks whether to continue the newest progress file found; true when the pupil said yes.
+    bool offerToContinue();
 
     static SessionEnvironment environment(const QString &clientFolder, SessionListener *listener);
     // The program ends: the confirmed result file goes; one still kept is shown to the pupil.
@@ -51,6 +64,10 @@ private:
     std::optional<FinalResult> m_final;
     ResultDelivery m_delivery;
     bool m_ended = false;
+    QString m_folder;
+    std::optional<SavedProgress> m_resume; // the pupil chose to continue this
+    qint64 m_questionShownAt = 0;
+    std::function<qint64()> m_wallClock;
 };
 
 } // namespace client

@@ -322,6 +322,14 @@ QWidget *TfrmReg::buildOptions()
     return pnOpt;
 }
 
+void TfrmReg::setEntries(const QString &firstName, const QString &surname, const QString &klass, const QString &variant)
+{
+    txtName->setText(firstName);
+    txtFam->setText(surname);
+    txtKlass->setText(klass);
+    txtVar->setText(variant);
+}
+
 QString TfrmReg::firstName() const
 {
     return txtName->text();
@@ -604,6 +612,10 @@ void TfrmReg::closeEvent(QCloseEvent *event)
     if (!m_ending && testRunning && testRunning()) {
         event->ignore();
         hide();
+        return;
+    }
+    if (!m_ending && confirmClose && !confirmClose()) {
+        event->ignore();
         return;
     }
     m_closing = true;

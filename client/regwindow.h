@@ -68,6 +68,8 @@ public:
     QString surname() const;
     QString klass() const;
     QString variant() const;
+    // Fills the four entries, as a continued test registers with the names it saved.
+    void setEntries(const QString &firstName, const QString &surname, const QString &klass, const QString &variant);
 
     // Where to connect: the host as typed in the options, the port last read or confirmed.
     QString host() const;
@@ -102,6 +104,8 @@ public:
 
     // While it answers true, closing this window only hides it (the test window is in use).
     std::function<bool()> testRunning;
+    // Asked before the pupil's close ends the program; false keeps it open.
+    std::function<bool()> confirmClose;
 
     // Re-captioning of the program's other windows, run after this window's own.
     void addRecaptioner(std::function<void(ui::Recaptioner &)> recaption)

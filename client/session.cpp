@@ -6,6 +6,7 @@
 #include "shared/textfile.h"
 #include "shared/usererror.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +15,22 @@ namespace client {
 
 SessionCore::SessionCore(SessionEnvironment env) : m_env(std::move(env))
 {
+    resetReceiver();
+}
+
+void SessionCore::resetReceiver()
+{
+    // A new connection starts a new stream: nothing half-read on the old one carries over.
+    m_receiver = wire::Receiver(wire::Side::Client);
     m_receiver.setFileFilter([this](const wire::FileProgress &f) { return admitFile(f); });
+    m_announced.reset();
+}
+
+bool SessionCore::wantsConnection() const
+{
+    if (m_leaving)
+        return false;
+    return m_state == State::Testing || (m_state == State::Sending && !m_delivered);
 }
 
 bool SessionCore::admitFile(const wire::FileProgress &f)
@@ -72,11 +88,15 @@ void SessionCore::connected()
 {
     m_connected = true;
     m_endReported = false;
+    resetReceiver();
     m_env.listener->status(LangText(QStringLiteral("msgOtpDt"), QStringLiteral("Отправка данных...")));
-    // A connection that comes back during the test registers again but keeps the test going.
+    // A connection that comes back during the test registers again but keeps the test going; the
+    // server serves the test again, and only then takes progress and the result from this connection.
     const State before = m_state;
-    if (registerNow() && (before == State::Testing || before == State::Sending || before == State::Done))
+    if (registerNow() && (before == State::Testing || before == State::Sending || before == State::Done)) {
         m_state = before;
+        m_restoring = true;
+    }
     m_env.listener->status(LangText(QStringLiteral("msgCmplOtp"), QStringLiteral("Отправка завершена.")));
 }
 
@@ -98,15 +118,33 @@ void SessionCore::received(QByteArrayView bytes)
                  u' ' + event.reason);
             return;
         }
+        if (event.kind == wire::Receiver::Event::Kind::Skipped && testing) {
+            // The test sent again to a restored connection: acknowledged, so the server's slot is freed,
+            // and dropped; the test on screen stays.
+            m_env.send(wire::fileReceived(m_env.localAddress()));
+            continue;
+        }
         if (event.kind != wire::Receiver::Event::Kind::Message)
             continue; // an unknown message is passed over; a file refused has been counted off
         if (m_tooMuch)
             break;
         const wire::Message &m = *event.message;
         if (std::holds_alternative<wire::Wait>(m)) {
+            if (testing)
+                continue; // served again once the pupils before are; the test goes on meanwhile
             m_state = State::Queued;
             m_env.listener->status(LangText(QStringLiteral("msgWait"), QStringLiteral("Пожалуйста, подождите ...")));
         } else if (std::holds_alternative<wire::NoVariant>(m)) {
+            if (testing) {
+                // The server no longer has the test: a refusal, which ends the program; the answers
+                // stay in the progress file.
+                m_state = State::Refused;
+                m_env.listener->status(
+                    LangText(QStringLiteral("msgErrNotT"), QStringLiteral("Ошибка! Тест не обнаружен!")));
+                if (m_env.close)
+                    m_env.close();
+                return;
+            }
             m_state = State::Refused;
             m_env.listener->status(
                 LangText(QStringLiteral("msgErrNotT"), QStringLiteral("Ошибка! Тест не обнаружен!")));
@@ -175,8 +213,13 @@ void SessionCore::file(const wire::File &f)
 
 void SessionCore::header(const wire::TestHeader &h)
 {
-    if (m_state == State::Testing || m_state == State::Sending || m_state == State::Done)
-        return; // a second header changes nothing
+    if (m_state == State::Testing || m_state == State::Sending || m_state == State::Done) {
+        // A second header changes nothing, but after a registration again it says the server has
+        // served this connection: what it missed goes now.
+        if (std::exchange(m_restoring, false))
+            catchUp();
+        return;
+    }
     if (m_testFile.isEmpty()) {
         m_env.listener->status(LangText(QStringLiteral("msgNoTest"), QStringLiteral("Тест не получен")));
         return;
@@ -185,6 +228,8 @@ void SessionCore::header(const wire::TestHeader &h)
     TTest test;
     try {
         test = testfile::load(m_testFile);
+        m_testHash = QCryptographicHash::hash(textfile::readBytes(m_testFile), QCryptographicHash::Sha256).toHex();
+        m_testName = QFileInfo(m_testFile).fileName();
     } catch (const UserError &e) {
         m_env.listener->status(e.message());
         return;
@@ -204,33 +249,59 @@ void SessionCore::logLine(const QString &prefix)
 
 void SessionCore::sendProgress(int answered, int total)
 {
-    if (m_connected)
+    m_progress = {answered, total};
+    if (m_connected && !m_restoring)
         m_env.send(wire::progress(m_env.localAddress(), answered, total));
 }
 
 void SessionCore::sendResult(const QString &path)
 {
     m_state = State::Sending;
-    if (!m_connected)
+    m_pendingResult = path;
+    if (!m_connected || m_restoring)
         return;
     const QByteArray bytes = textfile::readBytes(path);
     m_env.send(wire::fileTransfer({QFileInfo(path).fileName(), bytes, m_env.localAddress()}, true));
 }
 
+void SessionCore::catchUp()
+{
+    // Progress only while questions remain: a connection that sends a result after progress is a
+    // sitting of its own to the server, while the same result sent again without it is recognised.
+    if (m_progress && m_state == State::Testing)
+        m_env.send(wire::progress(m_env.localAddress(), m_progress->first, m_progress->second));
+    if (!m_pendingResult.isEmpty() && !m_delivered && m_state == State::Sending) {
+        try {
+            sendResult(m_pendingResult);
+        } catch (const UserError &e) {
+            m_env.listener->status(e.message());
+        }
+    }
+    m_env.listener->connectionRestored();
+}
+
 void SessionCore::leaving()
 {
+    m_leaving = true;
     logLine(LangText(QStringLiteral("PplCls"), QStringLiteral("Участник выполнил тест или отключился ->")));
 }
 
 void SessionCore::disconnected()
 {
-    m_connected = false;
-    // The server has the result: nothing of the test stays on the pupil's computer.
-    if (m_delivered)
-        removeTestFiles();
+    const bool was = std::exchange(m_connected, false);
+    m_restoring = false;
+    if (wantsConnection()) {
+        // The test goes on; the connection is restored and the pupil registered again.
+        if (was)
+            m_env.listener->connectionLost();
+        return;
+    }
     if (m_endReported)
         return;
     m_endReported = true;
+    // However the session ends, nothing of the test stays on the pupil's computer; a result the
+    // server does not have stays beside it, and the answers so far in the progress file.
+    removeTestFiles();
     m_env.listener->connectionEnded(m_delivered);
 }
 

@@ -27,8 +27,13 @@ public:
     virtual void uploadRefused() = 0;
     // The server could not store the result ("errres&"): the file stays, and is offered again later.
     virtual void resultNotStored(const QString &reason) = 0;
-    // The connection has ended; resultDelivered tells whether the server had confirmed the result.
+    // The connection has ended for good; resultDelivered tells whether the server had confirmed the result.
     virtual void connectionEnded(bool resultDelivered) = 0;
+    // The connection went while the test runs or a result waits: it is being restored, the test goes on.
+    virtual void connectionLost() {}
+    // A lost connection is back and the pupil registered again; progress and any waiting result have
+    // been sent again.
+    virtual void connectionRestored() {}
 };
 
 struct SessionEnvironment
@@ -47,7 +52,6 @@ struct SessionEnvironment
 class SessionCore
 {
 public:
-
     enum class State { NotConnected, Connecting, Registered, Queued, Refused, Downloading, Testing, Sending, Done };
 
     explicit SessionCore(SessionEnvironment env);
@@ -57,25 +61,44 @@ public:
                          const QString &variant);
     // OK pressed: sends at once on an open connection; otherwise the caller connects and calls connected().
     bool registerNow();
-    void connecting() { m_state = State::Connecting; }
-    void connectFailed() { m_state = State::NotConnected; }
+    // A connection on its way, or one that could not be made; during the test the state stays.
+    void connecting()
+    {
+        if (!wantsConnection())
+            m_state = State::Connecting;
+    }
+    void connectFailed()
+    {
+        if (!wantsConnection())
+            m_state = State::NotConnected;
+    }
 
     void connected();
     void received(QByteArrayView bytes);
     void disconnected();
-    // The pupil leaves: the closing log line is sent while the connection still can carry it.
+    // The pupil leaves: the closing log line is sent while the connection still can carry it. From
+    // here on the end of the connection ends the session.
     void leaving();
+    // While the test runs or its result is not yet confirmed, a lost connection is to be restored.
+    bool wantsConnection() const;
 
     // After every answer.
     void sendProgress(int answered, int total);
-    // Uploads the result file; the file itself stays where it is.
+    // Uploads the result file; the file itself stays where it is. Without a connection (or before a
+    // restored connection was served again) it goes as soon as it can.
     void sendResult(const QString &path);
+    // Removes what the test brought to the pupil's computer: the test file, its resources, the page.
+    void removeTestFiles();
 
     State state() const { return m_state; }
     bool isConnected() const { return m_connected; }
     bool resultDelivered() const { return m_delivered; }
     // Where the test file was written (empty before the first file).
     const QString &testFilePath() const { return m_testFile; }
+    // The test as it arrived, known once its header has come: its file name and a hash of its bytes.
+    const QString &testName() const { return m_testName; }
+    const QByteArray &testHash() const { return m_testHash; }
+    const std::optional<wire::Registration> &registration() const { return m_registration; }
     QString resourceFolder() const;
 
 private:
@@ -83,7 +106,8 @@ private:
     bool admitFile(const wire::FileProgress &f);
     // Tells the pupil why and ends the connection; nothing of the test is kept.
     void fail(const QString &why);
-    void removeTestFiles();
+    void resetReceiver();
+    void catchUp();
     void header(const wire::TestHeader &h);
     void logLine(const QString &prefix);
     QString registrationText() const;
@@ -101,6 +125,12 @@ private:
     int m_filesAdmitted = 0;
     qint64 m_bytesAdmitted = 0;
     bool m_tooMuch = false;
+    bool m_leaving = false;
+    bool m_restoring = false; // registered again during the test; served again once the header comes
+    std::optional<std::pair<int, int>> m_progress; // the last progress told, sent again on a new connection
+    QString m_pendingResult;                       // a result to send once the connection can carry it
+    QString m_testName;
+    QByteArray m_testHash;
 };
 
 } // namespace client

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +102,14 @@ RandomSource systemRandom()
     return [](int n) { return int(QRandomGenerator::global()->bounded(n)) + 1; };
 }
 
+RandomSource replayedRandom(QList<int> replay, RandomSource then)
+{
+    auto next = std::make_shared<qsizetype>(0);
+    return [replay = std::move(replay), then = std::move(then), next](int n) {
+        return *next < replay.size() ? replay[(*next)++] : then(n);
+    };
+}
+
 QStringList shuffleRightColumn(QStringList items, const RandomSource &random)
 {
     const int n = int(items.size());
@@ -189,6 +198,7 @@ std::optional<AnswerOutcome> TestRun::answer(const PupilAnswer &pupil)
         verdict = ScoreTyped(q.stored, q.keywordMode, q.caseSensitive, pupil.typed, m_strict);
         break;
     }
+    m_given.append(pupil);
     m_answerRecords.append(results::answerRecord(q.number, verdict.answer));
     m_questionLines.append(results::questionLine(m_ordinal, questionResult(verdict.score)));
     m_sum += verdict.score;

@@ -54,6 +54,7 @@ struct PupilAnswer
     QList<int> ticked;      // choice: ticked list positions
     QStringList rightOrder; // matching: the right column from top to bottom
     QString typed;          // typed answer, exactly as in the field
+    friend bool operator==(const PupilAnswer &, const PupilAnswer &) = default;
 };
 
 struct AnswerOutcome
@@ -102,6 +103,10 @@ public:
     // nullopt, with nothing changed, once the run has finished.
     std::optional<AnswerOutcome> answer(const PupilAnswer &pupil);
 
+    // The pupil's inputs, one for each question answered, in the order answered: replayed into a new run
+    // of the same test, they give the same run again.
+    const QList<PupilAnswer> &givenAnswers() const { return m_given; }
+
     const QStringList &questionLines() const { return m_questionLines; }
     const QStringList &answerRecords() const { return m_answerRecords; }
 
@@ -131,6 +136,11 @@ private:
     bool m_finished = false;
     QStringList m_questionLines;
     QStringList m_answerRecords;
+    QList<PupilAnswer> m_given;
 };
+
+// A random source that gives the numbers of `replay` first, then those of `then`: a dynamic test drawn
+// again in the order it was drawn before.
+RandomSource replayedRandom(QList<int> replay, RandomSource then);
 
 } // namespace client

@@ -237,8 +237,72 @@ void TfrmTest::setTimeDivisor(int divisor)
 void TfrmTest::start(const TTest &test, const wire::TestHeader &header, const QString &firstName,
                      const QString &surname, RandomSource random)
 {
+    ui::guarded(this, [&] { begin(test, header, firstName, surname, random, random); });
+}
+
+void TfrmTest::resume(const TTest &test, const wire::TestHeader &header, const QString &firstName,
+                      const QString &surname, const QList<int> &order, const QList<PupilAnswer> &answers,
+                      qint64 elapsedSeconds, RandomSource random)
+{
     ui::guarded(this, [&] {
-        auto run = std::make_unique<TestRun>(test, header, random);
+        begin(test, header, firstName, surname, random, replayedRandom(order, random));
+        for (const PupilAnswer &a : answers)
+            if (!m_run->answer(a))
+                break;
+        if (m_run->isFinished()) {
+            showCounters();
+            startSending();
+            return;
+        }
+        showCounters();
+        ShowQuestion();
+        if (!m_questionTimer.hasLimit())
+            return;
+        m_questionTimer.restart();
+        lblTime->setText(m_questionTimer.startLabel());
+        // The minutes the program was down count like any others: killing it never wins time.
+        std::optional<QuestionTick> last;
+        for (qint64 s = 0; s < elapsedSeconds; ++s) {
+            last = m_questionTimer.tick();
+            if (!last || last->timedOut)
+                break;
+        }
+        if (last) {
+            lblTime->setText(last->label);
+            setTextColour(lblTime, last->labelColour);
+            imgtime->setElapsed(last->elapsed, m_colours[0]);
+            if (last->timedOut) {
+                Timer1->stop();
+                btnAnswClick();
+            }
+        }
+    });
+}
+
+void TfrmTest::setConnectionNote(const QString &note)
+{
+    m_connectionNote = note;
+    showCaption();
+}
+
+QString TfrmTest::caption() const
+{
+    return lblCap->text();
+}
+
+void TfrmTest::showCaption()
+{
+    lblCap->setText(m_run ? m_run->title() +
+                                (m_connectionNote.isEmpty() ? QString() : u"   ("_s + m_connectionNote + u')')
+                          : m_connectionNote);
+    lblCap->adjustSize();
+}
+
+void TfrmTest::begin(const TTest &test, const wire::TestHeader &header, const QString &firstName,
+                     const QString &surname, RandomSource random, RandomSource runRandom)
+{
+    {
+        auto run = std::make_unique<TestRun>(test, header, runRandom);
         m_run = std::move(run);
         m_random = std::move(random);
         m_firstName = firstName;
@@ -250,8 +314,7 @@ void TfrmTest::start(const TTest &test, const wire::TestHeader &header, const QS
         for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             w->setEnabled(true);
 
-        lblCap->setText(m_run->title());
-        lblCap->adjustSize();
+        showCaption();
         m_questionTimer = QuestionTimer(header.minutes);
         showCounters();
         lstOtv->clear();
@@ -276,7 +339,7 @@ void TfrmTest::start(const TTest &test, const wire::TestHeader &header, const QS
         layOut();
         raise();
         activateWindow();
-    });
+    }
 }
 
 void TfrmTest::showCounters()

@@ -2,10 +2,10 @@
 // kind, the question timer, the idle picture, and the sending panel once the last answer is in.
 #pragma once
 
-#include "shared/ui/pagebrowser.h"
 #include "client/testlayout.h"
 #include "client/testrun.h"
 #include "shared/ttest.h"
+#include "shared/ui/pagebrowser.h"
 #include "shared/wire.h"
 
 #include <QImage>
@@ -59,6 +59,15 @@ public:
     // Starts the run on its first question at the start size and shows the window.
     void start(const TTest &test, const wire::TestHeader &header, const QString &firstName, const QString &surname,
                RandomSource random = systemRandom());
+    // Continues a run of the same test: the answers given before are replayed (a dynamic test draws
+    // its questions in the saved order), the next unanswered question is shown, and its time limit
+    // counts elapsedSeconds as already used; a question whose time has run out is answered empty.
+    void resume(const TTest &test, const wire::TestHeader &header, const QString &firstName, const QString &surname,
+                const QList<int> &order, const QList<PupilAnswer> &answers, qint64 elapsedSeconds,
+                RandomSource random = systemRandom());
+    // A short note after the caption (the connection being restored); empty removes it.
+    void setConnectionNote(const QString &note);
+    QString caption() const;
     // The scheme's colours, applied at once to the lists, labels and pictures and to the painted frame.
     void setColours(const SchemeColors &colours);
     // The server refused the upload: the four send ticks run again and the file is sent again.
@@ -102,6 +111,9 @@ protected:
 
 private:
     void build();
+    void begin(const TTest &test, const wire::TestHeader &header, const QString &firstName, const QString &surname,
+               RandomSource random, RandomSource runRandom);
+    void showCaption();
     void ShowQuestion();
     void showCounters();
     void setAnswerHeading();
@@ -130,6 +142,7 @@ private:
     SendTimer m_sendTimer;
     IdlePicture m_idle;
     QString m_sendCaption;
+    QString m_connectionNote;
     bool m_fullScreen = false;
     bool m_dragging = false;
     QPoint m_grab;

@@ -129,14 +129,19 @@ void Headless::stop()
     if (m_serving)
         m_serving->drainFiling();
     for (const MonitorRow &row : std::as_const(m_rows))
-        if (!row.done && m_serving)
+        if (!row.done && row.connection != 0 && m_serving)
             m_serving->close(row.connection);
     m_listener.close();
 }
 
 void Headless::addRow(const MonitorRow &row)
 {
-    m_rows.append(row);
+    placeRow(m_rows, row);
+}
+
+void Headless::connectionEnded(quint64 connection)
+{
+    markDisconnected(m_rows, connection);
 }
 
 std::optional<MonitorRow> Headless::rowOf(quint64 connection) const

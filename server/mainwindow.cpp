@@ -535,9 +535,17 @@ void TForm1::languageChosen(const QString &name)
 
 void TForm1::addRow(const MonitorRow &row)
 {
-    m_rows.append(row);
-    lstMon->addTopLevelItem(new QTreeWidgetItem(row.columns()));
-    refreshRow(int(m_rows.size()) - 1);
+    const auto [index, added] = placeRow(m_rows, row);
+    if (added)
+        lstMon->addTopLevelItem(new QTreeWidgetItem(row.columns()));
+    refreshRow(int(index));
+    updateCompletion();
+}
+
+void TForm1::connectionEnded(quint64 connection)
+{
+    if (const qsizetype i = markDisconnected(m_rows, connection); i >= 0)
+        refreshRow(int(i));
 }
 
 std::optional<MonitorRow> TForm1::rowOf(quint64 connection) const

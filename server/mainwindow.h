@@ -65,6 +65,7 @@ public:
     // The monitor, for the connection handler.
     const QList<MonitorRow> &rows() const { return m_rows; }
     void addRow(const MonitorRow &row) override;
+    void connectionEnded(quint64 connection) override;
     std::optional<MonitorRow> rowOf(quint64 connection) const override;
     void setProgress(quint64 connection, const QString &progress, bool done) override;
     void progressChanged() override { updateCompletion(); }

@@ -1,6 +1,53 @@
 #include "monitor.h"
 
+#include "shared/lang.h"
+
 namespace server {
+
+QStringList MonitorRow::columns() const
+{
+    const QString shown = disconnected
+                              ? progress + QStringLiteral(" (") +
+                                    LangText(QStringLiteral("msgRowDisconnected"), QStringLiteral("нет связи")) + u')'
+                              : progress;
+    return {firstName, surname, variant, klass, shown, topic, address};
+}
+
+bool samePupil(const MonitorRow &a, const MonitorRow &b)
+{
+    return a.klass == b.klass && a.firstName == b.firstName && a.surname == b.surname && a.variant == b.variant;
+}
+
+std::pair<qsizetype, bool> placeRow(QList<MonitorRow> &rows, const MonitorRow &row)
+{
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        if (samePupil(rows[i], row)) {
+            MonitorRow &back = rows[i];
+            back.connection = row.connection;
+            back.address = row.address;
+            back.topic = row.topic;
+            back.disconnected = false;
+            // What the pupil had answered stays until the pupil program tells again; a pupil who had
+            // finished starts the row again.
+            if (back.done || back.progress.indexOf(u'/') < 0)
+                back.progress = row.progress;
+            back.done = false;
+            return {i, false};
+        }
+    }
+    rows.append(row);
+    return {rows.size() - 1, true};
+}
+
+qsizetype markDisconnected(QList<MonitorRow> &rows, quint64 connection)
+{
+    const qsizetype i = rowIndexOf(rows, connection);
+    if (i >= 0) {
+        rows[i].disconnected = true;
+        rows[i].connection = 0;
+    }
+    return i;
+}
 
 qsizetype rowIndexOf(const QList<MonitorRow> &rows, quint64 connection)
 {

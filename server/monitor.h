@@ -17,12 +17,26 @@ struct MonitorRow
     QString klass;
     QString progress; // "0/0", "<n>%" while resources are sent, "<answered>/<total>", or the done text
     QString topic;
-    QString address;        // as the pupil program reported it; shown only
-    quint64 connection = 0; // the connection this row belongs to; 0 when it has none
-    bool done = false;      // the pupil has answered every question; the cell then shows the done text
+    QString address;           // as the pupil program reported it; shown only
+    quint64 connection = 0;    // the connection this row belongs to; 0 when it has none
+    bool done = false;         // the pupil has answered every question; the cell then shows the done text
+    bool disconnected = false; // the connection ended before the result came; the row waits for the pupil
 
-    QStringList columns() const { return {firstName, surname, variant, klass, progress, topic, address}; }
+    // The cells as shown: a disconnected row says so after its progress.
+    QStringList columns() const;
 };
+
+// One pupil of the class, whichever connection it comes on: the same class, names and variant.
+bool samePupil(const MonitorRow &a, const MonitorRow &b);
+
+// Where a registration's row goes: the row of the same pupil comes back (its place, now with this
+// connection and address, connected again), otherwise a new row is appended. Returns its index and
+// whether it is new.
+std::pair<qsizetype, bool> placeRow(QList<MonitorRow> &rows, const MonitorRow &row);
+
+// The connection has ended: its row shows it disconnected and belongs to no connection any more.
+// Returns the row's index, or -1 when the connection has none.
+qsizetype markDisconnected(QList<MonitorRow> &rows, quint64 connection);
 
 constexpr int kMonitorColumns = 7;
 

@@ -15,7 +15,8 @@
 
 namespace server {
 
-ServingCore::ServingCore(ServingEnvironment env) : m_env(std::move(env)) {}
+ServingCore::ServingCore(ServingEnvironment env) : m_env(std::move(env)), m_acknowledged(m_env.root, m_env.recordDate)
+{}
 
 ServingCore::Pupil &ServingCore::pupil(quint64 connection)
 {
@@ -301,6 +302,8 @@ void ServingCore::fileReceived(quint64 connection)
 
 void ServingCore::progress(quint64 connection, const wire::Progress &p)
 {
+    if (std::optional<Served> &served = pupil(connection).served)
+        served->answeredHere = true;
     const bool done = p.total > 0 && p.answered == p.total;
     m_env.monitor->setProgress(connection, QStringLiteral("%1/%2").arg(p.answered).arg(p.total), done);
     m_env.monitor->progressChanged();
@@ -359,6 +362,20 @@ void ServingCore::upload(quint64 connection, const wire::File &file)
     receipt.address = file.address;
     receipt.received = QDateTime::currentDateTime();
     receipt.result = file.data;
+    // The same result from the same registration for the same test in this lesson, from a connection
+    // on which nothing was answered: the pupil program did not hear "stored" and sent it again. A real
+    // second sitting tells its progress on its connection first, so it is never taken for one.
+    const QByteArray identity = spool::Acknowledged::identity(receipt);
+    const int questions = served->test.questionCount;
+    if (!served->answeredHere && m_acknowledged.contains(identity)) {
+        m_env.log(
+            LangText(QStringLiteral("msgResultAgain"), QStringLiteral("Результат получен повторно, он уже сохранён:")) +
+            u' ' + receipt.surname + u' ' + receipt.firstName);
+        served.reset();
+        reply(connection, wire::resultStored());
+        markDone(connection, questions);
+        return;
+    }
     QString spooled;
     try {
         // On the disk before the pupil hears "stored": the pupil program deletes its copy then.
@@ -371,8 +388,16 @@ void ServingCore::upload(quint64 connection, const wire::File &file)
                                                          QStringLiteral("Сервер не может сохранить результат"))));
         return;
     }
+    try {
+        m_acknowledged.add(identity);
+    } catch (const UserError &e) {
+        // The result is safe in the spool; only a copy sent again could not be recognised.
+        m_env.log(e.message());
+    }
     served.reset();
     reply(connection, wire::resultStored());
+    // The last progress may have been told on a connection that was lost since.
+    markDone(connection, questions);
     if (m_env.file) {
         m_env.file(spooled);
         return;
@@ -381,8 +406,27 @@ void ServingCore::upload(quint64 connection, const wire::File &file)
         m_env.log(line);
 }
 
+void ServingCore::markDone(quint64 connection, int questions)
+{
+    m_env.monitor->setProgress(connection, QStringLiteral("%1/%1").arg(questions), true);
+    m_env.monitor->progressChanged();
+}
+
+void ServingCore::connectionLost(quint64 connection)
+{
+    const auto found = m_pupils.constFind(connection);
+    const bool testing = found != m_pupils.constEnd() && found->served;
+    const bool serving = m_serving.contains(connection);
+    if (!testing && !serving && !m_uploads.contains(connection))
+        return;
+    m_env.log(LangText(QStringLiteral("msgPplLost"), QStringLiteral("Соединение с участником прервано:")) + u' ' +
+              nameOf(connection));
+    m_env.monitor->connectionEnded(connection);
+}
+
 void ServingCore::disconnected(quint64 connection)
 {
+    connectionLost(connection);
     m_pupils.remove(connection);
     if (const auto upload = m_uploads.find(connection); upload != m_uploads.end()) {
         m_uploadBytes -= upload->size;

@@ -7,6 +7,7 @@
 #include "intake.h"
 #include "loadedtests.h"
 #include "monitor.h"
+#include "spool.h"
 
 #include "shared/markscale.h"
 #include "shared/wire.h"
@@ -26,7 +27,10 @@ class MonitorSink
 {
 public:
     virtual ~MonitorSink() = default;
+    // A registration served: the pupil's row comes back, or a new one is added (see placeRow).
     virtual void addRow(const MonitorRow &row) = 0;
+    // The connection ended before the pupil's result came: its row shows the pupil disconnected.
+    virtual void connectionEnded(quint64 connection) = 0;
     // The newest row of the connection, if any.
     virtual std::optional<MonitorRow> rowOf(quint64 connection) const = 0;
     virtual void setProgress(quint64 connection, const QString &progress, bool done) = 0;
@@ -97,6 +101,9 @@ private:
     {
         wire::Registration registration;
         LoadedTest test;
+        // The pupil answered on this connection (a pupil program tells its progress after every
+        // answer, the last included): its result is a sitting of its own, never taken for one sent again.
+        bool answeredHere = false;
     };
     struct Pupil
     {
@@ -156,6 +163,11 @@ private:
     const CachedFile &fileBytes(const QString &path);
     void progress(quint64 connection, const wire::Progress &p);
     void upload(quint64 connection, const wire::File &file);
+    // A connection ends while its pupil is being served, tests or uploads: logged with the name, and
+    // the monitor's row shows the pupil disconnected until the pupil registers again.
+    void connectionLost(quint64 connection);
+    // The pupil's result is stored: the row shows the test done.
+    void markDone(quint64 connection, int questions);
 
     ServingEnvironment m_env;
     QHash<quint64, Pupil> m_pupils;
@@ -164,6 +176,7 @@ private:
     QHash<quint64, Upload> m_uploads;
     qint64 m_uploadBytes = 0; // announced by the uploads in progress
     quint64 m_order = 0;
+    spool::Acknowledged m_acknowledged;
 
     static constexpr qint64 kFileCacheBytes = 64 * 1024 * 1024;
     static constexpr qint64 kFileCheckMs = 1000;

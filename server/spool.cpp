@@ -3,6 +3,7 @@
 #include "shared/textfile.h"
 #include "shared/usererror.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+
+#include <unistd.h>
 
 namespace server::spool {
 namespace {
@@ -139,6 +142,60 @@ void remove(const QString &path)
     if (!file.remove())
         throw UserError(QStringLiteral("Не удаётся удалить файл \"%1\": %2").arg(native(path), file.errorString()));
     textfile::syncFolder(QFileInfo(path).absolutePath());
+}
+
+Acknowledged::Acknowledged(const QString &root, const QString &recordDate)
+{
+    // The date comes from the server's own clock as dd.mm.yy; only its digits make the name.
+    QString digits = recordDate;
+    digits.removeIf([](QChar c) { return !c.isDigit(); });
+    m_path = folder(root) + QStringLiteral("/Acknowledged/") + digits + QStringLiteral(".lst");
+    QFile file(m_path);
+    if (file.open(QIODevice::ReadOnly)) {
+        // A line cut short by a crash is no identity and is passed over.
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (line.trimmed().size() == 64)
+                m_known.insert(line.trimmed());
+    }
+    for (const QString &path : pending(root)) {
+        try {
+            const Receipt r = read(path);
+            if (r.recordDate == recordDate)
+                m_known.insert(identity(r));
+        } catch (const UserError &) {
+            // not a receipt: intake moves it aside
+        }
+    }
+}
+
+QByteArray Acknowledged::identity(const Receipt &r)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString &part : {r.recordDate, r.klass, r.firstName, r.surname, r.variant, r.testFileName}) {
+        const QByteArray utf8 = part.toUtf8();
+        hash.addData(QByteArray::number(utf8.size()) + ':' + utf8);
+    }
+    hash.addData(QByteArray::number(r.result.size()) + ':' + r.result);
+    return hash.result().toHex();
+}
+
+void Acknowledged::add(const QByteArray &identity)
+{
+    const QString dir = QFileInfo(m_path).absolutePath();
+    if (!QFileInfo(dir).isDir()) {
+        if (!QDir().mkpath(dir))
+            throw UserError(QStringLiteral("Невозможно создать папку %1").arg(native(dir)));
+        textfile::syncFolder(QFileInfo(dir).absolutePath());
+    }
+    QFile file(m_path);
+    const bool created = !file.exists();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(identity + '\n') != identity.size() + 1 ||
+        !file.flush() || ::fsync(file.handle()) != 0)
+        throw UserError(QStringLiteral("Не удаётся записать файл %1: %2").arg(native(m_path), file.errorString()));
+    file.close();
+    if (created)
+        textfile::syncFolder(QFileInfo(m_path).absolutePath());
+    m_known.insert(identity);
 }
 
 } // namespace server::spool

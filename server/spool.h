@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +50,29 @@ void removeLeftovers(const QString &root);
 
 // Removes a filed receipt, durably. Throws UserError when it cannot.
 void remove(const QString &path);
+
+// The results acknowledged in one lesson (one record date), kept on the disk in
+// <root>/Spool/Acknowledged/<date digits>.lst so that a server started again still knows them: a pupil program that did
+// not hear "stored" sends the same result again, and it is recognised instead of being filed twice.
+class Acknowledged
+{
+public:
+    // Reads what the lesson acknowledged so far, and takes the receipts still waiting in the spool as
+    // acknowledged too (one may have been written just before a crash, its line not yet).
+    Acknowledged(const QString &root, const QString &recordDate);
+
+    // What identifies a result: the lesson's date, the registration it came from (class, names,
+    // variant), the test served and the result's bytes.
+    static QByteArray identity(const Receipt &receipt);
+
+    bool contains(const QByteArray &identity) const { return m_known.contains(identity); }
+    // Adds the identity, durably. Throws UserError when it cannot be written.
+    void add(const QByteArray &identity);
+
+private:
+    QString m_path;
+    QSet<QByteArray> m_known;
+};
 
 } // namespace spool
 } // namespace server

@@ -68,12 +68,7 @@ TcpServing::TcpServing(QTcpServer &listener, ServingEnvironment env, QObject *pa
     });
     // Results acknowledged before the server last stopped (or was killed) and not yet filed.
     spool::removeLeftovers(env.root);
-    if (const qsizetype waiting = spool::pending(env.root).size(); waiting > 0) {
-        m_log(LangText(QStringLiteral("msgSpoolWaiting"),
-                       QStringLiteral("Результатов, принятых ранее и ещё не занесённых в журнал:")) +
-              u' ' + QString::number(waiting));
-        m_filer->fileAll();
-    }
+    const qsizetype waiting = spool::pending(env.root).size();
     env.file = [this](const QString &spoolPath) { m_filer->file(spoolPath); };
     env.send = [this](quint64 c, const QByteArray &bytes) { send(c, bytes); };
     env.close = [this](quint64 c) { close(c); };
@@ -83,7 +78,15 @@ TcpServing::TcpServing(QTcpServer &listener, ServingEnvironment env, QObject *pa
     };
     m_clock.start();
     env.now = [this] { return m_clock.elapsed(); };
+    // The core learns the lesson's acknowledged results (the waiting receipts among them) before
+    // filing takes any of them away.
     m_core = std::make_unique<ServingCore>(std::move(env));
+    if (waiting > 0) {
+        m_log(LangText(QStringLiteral("msgSpoolWaiting"),
+                       QStringLiteral("Результатов, принятых ранее и ещё не занесённых в журнал:")) +
+              u' ' + QString::number(waiting));
+        m_filer->fileAll();
+    }
     connect(&m_listener, &QTcpServer::newConnection, this, &TcpServing::accept);
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, [this] { guarded(0, [&] { m_core->tick(); }); });

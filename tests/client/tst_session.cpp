@@ -33,6 +33,9 @@ struct Recorder : SessionListener
     void uploadRefused() override { ++refused; }
     void resultNotStored(const QString &reason) override { notStored << reason; }
     void connectionEnded(bool delivered) override { ended = delivered; }
+    int lost = 0, restored = 0;
+    void connectionLost() override { ++lost; }
+    void connectionRestored() override { ++restored; }
 };
 
 QByteArray testBytes(int questions)
@@ -67,6 +70,10 @@ private slots:
     void tooMuchForOneTestEndsTheConnection();
     void brokenMessageEndsTheConnection();
     void nothingOfTheTestStaysOnceDelivered();
+    void lostConnectionDuringTheTestIsRestored_data();
+    void lostConnectionDuringTheTestIsRestored();
+    void refusalOrOwnCloseEndsARestoringSession_data();
+    void refusalOrOwnCloseEndsARestoringSession();
 
 private:
     QStringList testsFolder() const;
@@ -210,7 +217,8 @@ void TstSession::nothingChangesOnceTheTestHasStarted()
                         wire::testHeader({{50, 100}, true, QStringLiteral("x"), 9}));
     QVERIFY(!m_listener.test);
     QVERIFY(!QFile::exists(m_folder + QStringLiteral("/Tests/Т(1).tst")));
-    QVERIFY(sentMessages().isEmpty());
+    // The file is acknowledged, so the server's slot is freed, and dropped.
+    QCOMPARE(sentMessages(), QList<wire::Message>{wire::FileReceived{QStringLiteral("127.0.0.5")}});
     QCOMPARE(m_session->state(), SessionCore::State::Testing);
 }
 
@@ -235,8 +243,13 @@ void TstSession::uploadAndTheEndOfTheConnection()
     m_session->received(cp1251::encode(QStringLiteral("errres&Сервер не может сохранить результат&")));
     QCOMPARE(m_listener.notStored, QStringList{QStringLiteral("Сервер не может сохранить результат")});
     QVERIFY(!m_session->resultDelivered());
-    // The connection drops before the server confirmed: the result file is still there, and the
-    // windows hear that it was not delivered.
+    // The connection drops before the server confirmed: the result file is still there, the session
+    // waits for the connection to come back, and the pupil's own close ends it undelivered.
+    m_session->disconnected();
+    QVERIFY(!m_listener.ended);
+    QCOMPARE(m_listener.lost, 1);
+    QVERIFY(m_session->wantsConnection());
+    m_session->leaving();
     m_session->disconnected();
     QCOMPARE(m_listener.ended, std::optional<bool>(false));
     QVERIFY(QFile::exists(result));
@@ -305,6 +318,115 @@ void TstSession::nothingOfTheTestStaysOnceDelivered()
     m_session->received("edlr&");
     m_session->disconnected();
     QCOMPARE(testsFolder(), QStringList());
+}
+
+void TstSession::lostConnectionDuringTheTestIsRestored_data()
+{
+    QTest::addColumn<bool>("finished"); // the last answer was in and its result sent when the link went
+    QTest::addColumn<bool>("queued");   // the server serves another pupil first
+    QTest::newRow("during the questions") << false << false;
+    QTest::newRow("during the questions, queued") << false << true;
+    QTest::newRow("result waiting") << true << false;
+}
+
+// The link goes during the test: the test goes on, the session registers again on the new connection,
+// acknowledges and drops the test sent again, and only then sends the progress and the waiting result.
+void TstSession::lostConnectionDuringTheTestIsRestored()
+{
+    QFETCH(bool, finished);
+    QFETCH(bool, queued);
+    m_session->received(wire::fileTransfer({QStringLiteral("Т(1).tst"), testBytes(2), {}}, false) +
+                        wire::fileTransfer({QStringLiteral("a.gif"), "gif", {}}, false) + wire::testHeader(kHeader));
+    QVERIFY(m_listener.test);
+    m_listener.test.reset();
+    m_session->sendProgress(1, 2);
+    const QString result = m_folder + QStringLiteral("/Петров Иван.rst");
+    if (finished) {
+        m_session->sendProgress(2, 2);
+        textfile::writeBytes(result, "50\r\n");
+        m_session->sendResult(result);
+    }
+    sentMessages();
+
+    m_session->received("wait&te"); // half a message when the link goes
+    m_session->disconnected();
+    QCOMPARE(m_listener.lost, 1);
+    QVERIFY(!m_listener.ended);
+    QVERIFY(m_session->wantsConnection());
+    // Answers given meanwhile wait for the connection.
+    if (!finished)
+        m_session->sendProgress(2, 2);
+    QVERIFY(sentMessages().isEmpty());
+
+    m_session->connected();
+    const wire::Registration again{QStringLiteral("Иван"), QStringLiteral("Петров"), QStringLiteral("2"),
+                                   QStringLiteral("5А"), QStringLiteral("127.0.0.5")};
+    QCOMPARE(sentMessages(), QList<wire::Message>{again});
+    if (queued)
+        m_session->received("wait&");
+    QCOMPARE(m_session->state(), finished ? SessionCore::State::Sending : SessionCore::State::Testing);
+    m_session->received(wire::fileTransfer({QStringLiteral("Т(1).tst"), testBytes(2), {}}, false) +
+                        wire::fileTransfer({QStringLiteral("a.gif"), "gif", {}}, false));
+    const wire::Message ack = wire::FileReceived{QStringLiteral("127.0.0.5")};
+    QCOMPARE(sentMessages(), (QList<wire::Message>{ack, ack}));
+    QCOMPARE(m_listener.restored, 0);
+    m_session->received(wire::testHeader(kHeader));
+    QCOMPARE(m_listener.restored, 1);
+    // With the result waiting only the result goes: without progress before it, the server can tell
+    // it from a sitting of its own.
+    const QList<wire::Message> expected{
+        finished ? wire::Message(wire::File{QStringLiteral("Петров Иван.rst"), "50\r\n", QStringLiteral("127.0.0.5")})
+                 : wire::Message(wire::Progress{QStringLiteral("127.0.0.5"), 2, 2})};
+    QCOMPARE(sentMessages(), expected);
+    QVERIFY(!m_listener.test); // the test on screen stays
+    QVERIFY(!QFile::exists(m_folder + QStringLiteral("/Tests/Т(1).tst")));
+    if (finished) {
+        m_session->received("edlr&");
+        QVERIFY(!m_session->wantsConnection());
+        m_session->disconnected();
+        QCOMPARE(m_listener.ended, std::optional<bool>(true));
+        QCOMPARE(testsFolder(), QStringList());
+    }
+}
+
+void TstSession::refusalOrOwnCloseEndsARestoringSession_data()
+{
+    QTest::addColumn<bool>("refused"); // the server refuses the registration again; else the pupil leaves
+    QTest::addColumn<bool>("resultWaiting");
+    QTest::newRow("refused during the questions") << true << false;
+    QTest::newRow("own close during the questions") << false << false;
+    QTest::newRow("own close with the result waiting") << false << true;
+}
+
+// However the session ends during the test, nothing of the test stays in the pupil's folder; only a
+// result the server does not have stays.
+void TstSession::refusalOrOwnCloseEndsARestoringSession()
+{
+    QFETCH(bool, refused);
+    QFETCH(bool, resultWaiting);
+    m_session->received(wire::fileTransfer({QStringLiteral("Т(1).tst"), testBytes(2), {}}, false) +
+                        wire::fileTransfer({QStringLiteral("a.gif"), "gif", {}}, false) + wire::testHeader(kHeader));
+    textfile::writeBytes(m_folder + QStringLiteral("/Tests/temp.htm"), "<P>1</P>");
+    const QString result = m_folder + QStringLiteral("/Петров Иван.rst");
+    if (resultWaiting) {
+        textfile::writeBytes(result, "50\r\n");
+        m_session->sendResult(result);
+    }
+    m_session->disconnected();
+    QVERIFY(!m_listener.ended);
+    QCOMPARE(testsFolder().size(), 3);
+    if (refused) {
+        m_session->connected();
+        m_session->received("not_var&");
+        QCOMPARE(m_closed, 1);
+    } else {
+        m_session->leaving();
+    }
+    QVERIFY(!m_session->wantsConnection());
+    m_session->disconnected();
+    QCOMPARE(m_listener.ended, std::optional<bool>(false));
+    QCOMPARE(testsFolder(), QStringList());
+    QCOMPARE(QFile::exists(result), resultWaiting);
 }
 
 QTEST_GUILESS_MAIN(TstSession)

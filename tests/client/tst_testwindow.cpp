@@ -146,6 +146,8 @@ private slots:
 
     void wholeRun();
     void timeOutAnswersAsItStands();
+    void resumedRunCountsTheTimeTheProgramWasDown_data();
+    void resumedRunCountsTheTimeTheProgramWasDown();
     void layoutOnResize_data();
     void layoutOnResize();
     void questionPage();
@@ -338,6 +340,51 @@ void TstTestWindow::timeOutAnswersAsItStands()
     QVERIFY(!Timer1->isActive());
     QCOMPARE(window.run()->answerRecords(), (QStringList{u"1;"_s, u"2;МИР"_s}));
     QCOMPARE(window.run()->finish()->percent, 50);
+}
+
+void TstTestWindow::resumedRunCountsTheTimeTheProgramWasDown_data()
+{
+    QTest::addColumn<int>("downSeconds"); // since the question on screen was first shown
+    QTest::addColumn<bool>("timedOut");
+    QTest::newRow("started again at once") << 0 << false;
+    QTest::newRow("twenty seconds gone") << 20 << false;
+    QTest::newRow("longer than the limit") << 100 << true;
+}
+
+// A restarted program goes on at the next unanswered question with the saved answers; the minutes it
+// was down are spent on that question, so killing the program never wins time.
+void TstTestWindow::resumedRunCountsTheTimeTheProgramWasDown()
+{
+    QFETCH(int, downSeconds);
+    QFETCH(bool, timedOut);
+    ClientFolder folder;
+    TfrmTest window(folder.path());
+    TTest test;
+    for (int q = 1; q <= 3; ++q)
+        writeTyped(test, q, false);
+    test.WriteIntKey(kConf, u"cntV"_s, 3);
+    QList<QPair<int, int>> progress;
+    window.onProgress = [&](int answered, int total) { progress.append({answered, total}); };
+    auto *lblTime = child<QLabel>(window, "lblTime");
+    PupilAnswer saved;
+    saved.typed = u"МИР"_s;
+
+    window.resume(test, header(1), u"Анна"_s, u"Орлова"_s, {}, {saved}, downSeconds);
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.run()->answerRecords().first(), u"1;МИР"_s);
+    if (timedOut) {
+        // Answered empty at once; the next question has its whole minute.
+        QCOMPARE(progress, (QList<QPair<int, int>>{{2, 3}}));
+        QCOMPARE(window.run()->answerRecords(), (QStringList{u"1;МИР"_s, u"2;"_s}));
+        QCOMPARE(window.run()->currentQuestion(), 3);
+        QCOMPARE(lblTime->text(), u"1 : 0"_s);
+        return;
+    }
+    QVERIFY(progress.isEmpty());
+    QCOMPARE(window.run()->currentQuestion(), 2);
+    QCOMPARE(window.run()->answered(), 1);
+    QCOMPARE(lblTime->text() == u"1 : 0"_s, downSeconds == 0);
+    QVERIFY(child<QTimer>(window, "Timer1")->isActive());
 }
 
 void TstTestWindow::layoutOnResize_data()

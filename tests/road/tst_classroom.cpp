@@ -299,8 +299,14 @@ void TstClassroom::resultKeptWhenTheConnectionDropsAfterTheLastAnswer()
     QVERIFY(pupil.test().run()->isFinished());
     m_server->kill();
 
-    // No confirmation came: no result window, the pupil is told where the result is kept, and it stays.
+    // No confirmation came: the program keeps trying, and says so in the registration window. The
+    // pupil closes it, is asked first and told where the result is kept; the file stays.
     const QString resultFile = pupil.path(QStringLiteral("Петров Иван.rst"));
+    QVERIFY(QTest::qWaitFor([&] { return pupil.program().reg().isVisible(); }, kWaitMs));
+    QVERIFY(pupil.program().reg().statusText().contains(QStringLiteral("восстановление связи")));
+    QVERIFY(ended.isEmpty());
+    ui::scripted::answerNext(true);
+    pupil.program().reg().close();
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kWaitMs);
     QVERIFY(!pupil.program().result().isVisible());
     QVERIFY(QFile::exists(resultFile));

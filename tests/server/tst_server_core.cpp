@@ -32,6 +32,7 @@ class TstServerCore : public QObject
 private slots:
     void completion_data();
     void completion();
+    void aPupilWhoComesBackKeepsOneRow();
 
     void markOf_data();
     void markOf();
@@ -73,6 +74,52 @@ void TstServerCore::completion()
     QCOMPARE(int(c.show), show);
     if (c.show != Completion::Show::Nothing)
         QCOMPARE(c.percent, percent);
+}
+
+// A pupil whose connection ends shows as disconnected; registering again on a new connection (or
+// after the server was restarted with the rows kept) brings back the same row, so the class's
+// completion counts every pupil once and reaches 100.
+void TstServerCore::aPupilWhoComesBackKeepsOneRow()
+{
+    const auto pupil = [](const char *surname, quint64 connection) {
+        MonitorRow r = row("2", "0/0");
+        r.firstName = QStringLiteral("Иван");
+        r.surname = QString::fromUtf8(surname);
+        r.klass = QStringLiteral("5А");
+        r.connection = connection;
+        return r;
+    };
+    QList<MonitorRow> rows;
+    QCOMPARE(placeRow(rows, pupil("Петров", 1)), (std::pair<qsizetype, bool>{0, true}));
+    QCOMPARE(placeRow(rows, pupil("Сидоров", 2)), (std::pair<qsizetype, bool>{1, true}));
+    setRowProgress(rows, 1, QStringLiteral("4/10"), false);
+    setRowProgress(rows, 2, QStringLiteral("10/10"), true);
+
+    QCOMPARE(markDisconnected(rows, 1), 0);
+    QVERIFY(rows[0].disconnected);
+    QVERIFY(!rowOf(rows, 1)); // the old connection no longer finds it
+    QVERIFY(rows[0].columns()[4].startsWith(QStringLiteral("4/10 (")));
+    QCOMPARE(markDisconnected(rows, 1), -1);
+
+    // The same class, names and variant on a new connection: the same row, with what was answered.
+    MonitorRow again = pupil("Петров", 7);
+    again.address = QStringLiteral("10.0.0.7");
+    QCOMPARE(placeRow(rows, again), (std::pair<qsizetype, bool>{0, false}));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].connection, quint64(7));
+    QCOMPARE(rows[0].address, QStringLiteral("10.0.0.7"));
+    QVERIFY(!rows[0].disconnected);
+    QCOMPARE(rows[0].columns()[4], QStringLiteral("4/10"));
+    // Another variant is another row.
+    MonitorRow otherVariant = pupil("Петров", 8);
+    otherVariant.variant = QStringLiteral("1");
+    QCOMPARE(placeRow(rows, otherVariant).second, true);
+    rows.removeLast();
+
+    setRowProgress(rows, 7, QStringLiteral("10/10"), true);
+    const Completion c = overallCompletion(rows, [](const QString &) { return 10; });
+    QCOMPARE(int(c.show), int(Completion::Show::All));
+    QCOMPARE(c.percent, 100);
 }
 
 void TstServerCore::markOf_data()

@@ -48,6 +48,8 @@ public:
         progressSeen << QStringLiteral("%1:%2").arg(c).arg(progress);
     }
     void progressChanged() override { ++completions; }
+    QList<quint64> ended;
+    void connectionEnded(quint64 c) override { ended << c; }
 };
 
 QByteArray reg(const char *first, const char *surname, const char *variant, const char *klass = "5А")
@@ -87,6 +89,10 @@ private slots:
     void silentUploaderLosesTheUploadSlot();
     void pupilThatDoesNotReadIsSentNoMore();
     void refusedUploadsAreNotKept();
+    void lostConnectionIsLoggedByName_data();
+    void lostConnectionIsLoggedByName();
+    void resultSentAgainIsFiledOnce_data();
+    void resultSentAgainIsFiledOnce();
 
     // Several slots.
     void slotsServeInArrivalOrder_data();
@@ -467,7 +473,8 @@ void TstServing::onlyAServedRegistrationMayUploadOnce()
     QCOMPARE(IniSnapshot(m_root->filePath(QStringLiteral("Pupils/5А/Иван Петров.ppl")))
                  .value(QStringLiteral("15.03.07"), QStringLiteral("cntthm")),
              QStringLiteral("1"));
-    QVERIFY(QDir(m_root->filePath(QStringLiteral("Spool"))).isEmpty());
+    // Nothing waits in the spool; only the lesson's list of acknowledged results stays beside it.
+    QVERIFY(QDir(m_root->filePath(QStringLiteral("Spool"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // The store cannot take the result: the pupil is told, keeps the file and tries again; the teacher
@@ -820,6 +827,96 @@ void TstServing::servingSlotsSetting()
     QCOMPARE(!log.isEmpty(), logged);
     if (logged)
         QVERIFY2(log.first().contains(QStringLiteral("slots")), qPrintable(log.first()));
+}
+
+void TstServing::lostConnectionIsLoggedByName_data()
+{
+    QTest::addColumn<int>("stage"); // 0 being served, 1 testing, 2 uploading, 3 result stored, 4 queued
+    QTest::newRow("being served") << 0;
+    QTest::newRow("testing") << 1;
+    QTest::newRow("uploading") << 2;
+    QTest::newRow("after the result was stored") << 3;
+    QTest::newRow("waiting in the queue") << 4;
+}
+
+void TstServing::lostConnectionIsLoggedByName()
+{
+    QFETCH(int, stage);
+    if (stage == 4)
+        serveWhole(2, "1", "Анна", "Сидорова");
+    m_core->connected(1);
+    m_core->received(1, reg("Иван", "Петров", "1"));
+    if (stage == 4) {
+        m_core->connected(3);
+        m_core->received(3, reg("Олег", "Смирнов", "1"));
+        m_core->disconnected(3);
+        QVERIFY(m_monitor.ended.isEmpty());
+        return;
+    }
+    if (stage >= 1)
+        while (m_core->servingConnections().contains(1))
+            m_core->received(1, kAck);
+    if (stage == 2)
+        m_core->received(1, "file#Петров Иван.rst#100#x#12");
+    if (stage == 3)
+        m_core->received(1, wire::fileTransfer({QStringLiteral("Петров Иван.rst"), "100\r\n", {}}, true));
+    m_log.clear();
+    m_core->disconnected(1);
+    if (stage == 3) {
+        QVERIFY(m_monitor.ended.isEmpty());
+        QVERIFY(m_log.isEmpty());
+        return;
+    }
+    QCOMPARE(m_monitor.ended, QList<quint64>{1});
+    QCOMPARE(m_log, QStringList{QStringLiteral("Соединение с участником прервано: Петров Иван")});
+    QVERIFY(m_core->servingConnections().isEmpty() && m_core->uploadConnections().isEmpty());
+}
+
+void TstServing::resultSentAgainIsFiledOnce_data()
+{
+    QTest::addColumn<bool>("restart");       // the server is started again between the two
+    QTest::addColumn<bool>("answeredAgain"); // a real second sitting: questions answered on the new connection
+    QTest::addColumn<QByteArray>("second");  // the bytes sent the second time
+    const QByteArray result = "67\r\n№1\r\n";
+    QTest::newRow("sent again") << false << false << result;
+    QTest::newRow("sent again to a restarted server") << true << false << result;
+    QTest::newRow("a second sitting with the same answers") << false << true << result;
+    QTest::newRow("other bytes") << false << false << QByteArray("33\r\n№1\r\n");
+}
+
+// A result whose "stored" was lost comes again from the same registration on a new connection: it is
+// answered "stored" and not filed again. A sitting of its own is always filed.
+void TstServing::resultSentAgainIsFiledOnce()
+{
+    QFETCH(bool, restart);
+    QFETCH(bool, answeredAgain);
+    QFETCH(QByteArray, second);
+    const auto upload = [&](quint64 c, const QByteArray &bytes) {
+        m_core->received(c, wire::fileTransfer({QStringLiteral("Петров Иван.rst"), bytes, {}}, true));
+        return messagesTo(c);
+    };
+    serveWhole(1, "1");
+    m_core->received(1, "complit&x&1/3&complit&x&3/3&");
+    messagesTo(1);
+    QCOMPARE(upload(1, "67\r\n№1\r\n"), QList<wire::Message>{wire::ResultStored{}});
+    m_core->disconnected(1);
+    if (restart)
+        m_core = std::make_unique<ServingCore>(m_env); // the same root: the server started again
+
+    serveWhole(2, "1");
+    if (answeredAgain)
+        m_core->received(2, "complit&x&3/3&"); // one question answered, on a one-question test as on any
+    QCOMPARE(m_monitor.rowOf(2)->done, answeredAgain);
+    messagesTo(2);
+    m_log.clear();
+    QCOMPARE(upload(2, second), QList<wire::Message>{wire::ResultStored{}});
+    const bool again = !answeredAgain && second.startsWith("67");
+    QVERIFY(m_monitor.rowOf(2)->done);
+    QCOMPARE(m_log.contains(QStringLiteral("Результат получен повторно, он уже сохранён: Петров Иван")), again);
+    const QStringList lines = recordLines(QStringLiteral("5А/Иван Петров.ppl"));
+    QVERIFY2(lines.contains(QStringLiteral("true1=67")), qPrintable(lines.join(u'\n')));
+    QCOMPARE(lines.contains(QStringLiteral("true2=") + QString::fromLatin1(second.left(2))), !again);
+    QCOMPARE(QDir(m_root->filePath(QStringLiteral("Spool"))).entryList({QStringLiteral("*.receipt")}).size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstServing)

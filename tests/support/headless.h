@@ -71,12 +71,13 @@ inline bool makeDemoRoot(const QString &makedemo, const QString &root)
 class Headless
 {
 public:
-    // Starts Tavolt --headless on the root and any free port, loading the library paths with the
-    // minutes per question, and waits until it listens; port() then tells where.
-    bool start(const QString &tavolt, const QString &root, const QStringList &load, int minutes = 0)
+    // Starts Tavolt --headless on the root and the port (0: any free port), loading the library paths
+    // with the minutes per question, and waits until it listens; port() then tells where.
+    bool start(const QString &tavolt, const QString &root, const QStringList &load, int minutes = 0, quint16 port = 0)
     {
+        m_out.clear();
         QStringList arguments{QStringLiteral("--headless"), QStringLiteral("--root"), root,
-                              QStringLiteral("--port"),     QStringLiteral("0"),      QStringLiteral("--minutes"),
+                              QStringLiteral("--port"),     QString::number(port),    QStringLiteral("--minutes"),
                               QString::number(minutes)};
         for (const QString &path : load)
             arguments << QStringLiteral("--load") << path;
