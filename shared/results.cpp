@@ -220,10 +220,13 @@ RecordLock::RecordLock(const QString &file, int waitMs)
         // A program killed between creating its lock file and writing its name into it leaves an
         // empty file that names no process to check; once it is clearly old it is taken as
         // abandoned, instead of keeping every writer out until the lock's stale time.
-        if (const QFileInfo info(lockPath);
-            info.isFile() && info.size() == 0 &&
-            info.lastModified().msecsTo(QDateTime::currentDateTime()) > kEmptyLockStaleMs)
-            QFile::remove(lockPath);
+        // The same holds for the guard file QLockFile takes while it removes a stale lock: an empty
+        // one would keep the dead holder's lock in place for its whole stale time.
+        for (const QString &path : {lockPath, lockPath + QStringLiteral(".rmlock")})
+            if (const QFileInfo info(path);
+                info.isFile() && info.size() == 0 &&
+                info.lastModified().msecsTo(QDateTime::currentDateTime()) > kEmptyLockStaleMs)
+                QFile::remove(path);
         const int left = std::max(0, waitMs - int(clock.elapsed()));
         if (lock->tryLock(std::min(left, 250)))
             break;

@@ -716,6 +716,20 @@ void TstResults::lockHeldByAnotherProcess()
         QVERIFY(QFileInfo::exists(results::RecordLock::lockFilePath(m_record)));
         QCOMPARE(results::setMark(m_record, u"15.03.07"_s, kTopic, u"5"_s), 2);
     }
+    {
+        // A program killed while it removed a dead holder's lock leaves that lock and an empty guard
+        // file beside it: once the guard is clearly old (but long before Qt's own stale time), both
+        // are taken over.
+        LockHolder crashed(m_record);
+        QVERIFY(crashed.waitLocked());
+        crashed.crash();
+        QFile guard(results::RecordLock::lockFilePath(m_record) + u".rmlock"_s);
+        QVERIFY(guard.open(QIODevice::WriteOnly));
+        QVERIFY(guard.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+        guard.close();
+        QCOMPARE(results::setMark(m_record, u"15.03.07"_s, kTopic, u"4"_s), 2);
+        QVERIFY(!guard.exists());
+    }
 }
 
 int main(int argc, char *argv[])
