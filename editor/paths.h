@@ -18,7 +18,6 @@ struct EditorPaths
     QString testsFolder() const; // <root>/Tests
     QString previewPage() const; // <root>/Tests/temp.htm: beside the resource folders, so links resolve
     QString startPage() const;   // <program folder>/temp.htm
-    QString helpRoot() const { return root; }
 };
 
 // The resource folder of a test that has not been saved yet, relative to the tests folder.

@@ -7,6 +7,7 @@
 #include "openwindow.h"
 #include "pupilcard.h"
 #include "report.h"
+#include "reportprinter.h"
 #include "testviewwindow.h"
 
 #include "orlam/orlam.h"
@@ -632,7 +633,7 @@ void TForm1::cmbNoteClick(const QString &text)
     ui::guarded(this, [&] {
         PupilRow &row = m_loaded->rows[m_shownRow];
         checkMark(text);
-        setMark(*m_loaded, row, text, m_results.entry);
+        setMark(*m_loaded, row, text, m_results.entry, m_lockWaitMs);
         row.mark = text;
         if (QTreeWidgetItem *item = itemWithIndex(lstPps, m_shownRow))
             item->setText(3, text);

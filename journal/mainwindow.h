@@ -63,6 +63,8 @@ public:
     ~TForm1() override;
 
     const JournalPaths &paths() const { return m_paths; }
+    // How long a mark change waits for a record another program holds.
+    void setLockWait(int ms) { m_lockWaitMs = ms; }
     const std::optional<LoadedTopic> &loaded() const { return m_loaded; }
     // The pupil whose results are shown, or nullopt.
     std::optional<PupilRow> shownPupil() const;
@@ -151,7 +153,6 @@ private:
     // After a load or a topic switch: no results, the box hidden, the bar empty.
     void clearResults();
     void setMarkBoxShown(bool shown);
-    int shownRowIndex() const;
     // The row selected in the pupil list, as an index into the loaded rows; -1 for none.
     int selectedRow() const;
     // The report of what the list shows, in its order with its marks; nullopt (and the teacher told)
@@ -175,6 +176,7 @@ private:
     TfrmAnalysis *m_analysis;
     TfrmGradebook *m_gradebook;
     bool m_shown = false;
+    int m_lockWaitMs = results::kLockWaitMs;
 };
 
 } // namespace journal
