@@ -1,17 +1,24 @@
 // Quirnel: the test editor.
 #include "convert.h"
-#include "mainwindow.h"
-#include "splash.h"
+#include "paths.h"
 
 #include "shared/config.h"
 #include "shared/lang.h"
-#include "shared/ui/dialogs.h"
 #include "shared/usererror.h"
+
+#if VELORIUM_WIDGETS
+#include "mainwindow.h"
+#include "splash.h"
+
+#include "shared/ui/dialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLockFile>
 #include <QMessageBox>
+#endif
+
+#include <QCoreApplication>
 #include <QTextStream>
 
 #include <cstdio>
@@ -40,6 +47,10 @@ int main(int argc, char *argv[])
         QTextStream err(stderr);
         return editor::runConvert(QCoreApplication::arguments().mid(2), out, err);
     }
+#if !VELORIUM_WIDGETS
+    std::fputs("Quirnel: this build has no windows; it converts question banks with --convert\n", stderr);
+    return 2;
+#else
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velorium"));
@@ -72,4 +83,5 @@ int main(int argc, char *argv[])
     splash.raise();
     splash.closeSoon();
     return app.exec();
+#endif
 }

@@ -52,7 +52,6 @@ public:
     qint32 resourceCounter() const { return m_resourceCounter; }
     const QString &currentTestFile() const { return m_testFile; }
     const QString &pendingImport() const { return m_pendingImport; }
-    const QString &wordProcessor() const { return m_wordProcessor; }
     const QString &questionWord() const { return m_questionWord; }
     int splitter() const { return m_splitter; }
     // The test differs from its file: a question or its text changed.

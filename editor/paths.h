@@ -19,7 +19,6 @@ struct EditorPaths
     QString previewPage() const;  // <root>/Tests/temp.htm: beside the resource folders, so links resolve
     QString startPage() const;    // <program folder>/temp.htm
     QString settingsFile() const; // <program folder>/editor.ini: the editor's own settings (recent tests)
-    QString helpRoot() const { return root; }
 };
 
 // The resource folder of a test that has not been saved yet, relative to the tests folder.

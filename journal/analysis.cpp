@@ -115,15 +115,6 @@ void openTest(TestGroup &group, const QString &root, QStringList &notes)
     }
 }
 
-// The block's lines after the header up to the next section: the count when the test cannot tell it.
-int blockLength(const QStringList &lines, qsizetype header)
-{
-    qsizetype end = header + 1;
-    while (end < lines.size() && !opensSection(lines[end]))
-        ++end;
-    return int((end - header - 1) / 2);
-}
-
 void countWrongAnswer(QList<CommonAnswer> &answers, const QString &text, const QString &answer)
 {
     for (CommonAnswer &a : answers)
@@ -353,17 +344,20 @@ TopicAnalysis analyseTopic(const QString &root, const LoadedTopic &loaded, int m
             openTest(*group, root, out.notes);
         }
 
-        const QStringList &lines = record.lines();
         const QString header =
             results::blockHeader(loaded.date, entry.topic.value_or(loaded.topic), entry.variant.value_or(kNoVariant));
-        const qsizetype at = results::findBlockForView(lines, header);
-        const int n = group->questionCount >= 0 ? group->questionCount : at < 0 ? 0 : blockLength(lines, at);
-        const std::optional<results::ResultBlock> block = results::blockAt(lines, at, n);
+        const results::BlockReading reading = record.readBlock(
+            header, group->questionCount >= 0 ? std::optional<int>(group->questionCount) : std::nullopt,
+            results::BlockSearch::LastContaining);
+        // A partial attempt would count its unanswered questions as wrong: the pupil is left out, and named.
+        const std::optional<results::ResultBlock> block = reading.whole();
         if (!block) {
-            leaveOut(at < 0 ? LangText(QStringLiteral("anNoBlock"), QStringLiteral("ответов нет в записи"))
-                            : LangText(QStringLiteral("anShortBlock"), QStringLiteral("ответы записаны не полностью")));
+            leaveOut(!reading.found
+                         ? LangText(QStringLiteral("anNoBlock"), QStringLiteral("ответов нет в записи"))
+                         : LangText(QStringLiteral("anShortBlock"), QStringLiteral("ответы записаны не полностью")));
             continue;
         }
+        const int n = reading.questionCount;
         Attempt attempt{*percent, {}};
         for (int i = 0; i < n; ++i) {
             const std::optional<results::AnswerCells> cells = results::splitAnswerRecord(block->answerRecords[i]);

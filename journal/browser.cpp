@@ -176,37 +176,30 @@ PupilResults pupilResults(const QString &root, const LoadedTopic &loaded, const 
     if (!entry.percent)
         return out;
 
-    const QStringList &lines = record.lines();
     const QString header =
         results::blockHeader(loaded.date, entry.topic.value_or(loaded.topic), entry.variant.value_or(row.variant));
-    const qsizetype at = results::findBlockForView(lines, header);
-    if (at < 0) {
+    // What the record holds is shown, however little; what it lacks is named.
+    const results::BlockReading block = record.readBlock(header, n, results::BlockSearch::LastContaining);
+    if (!block.found) {
         out.problems.append(
             LangText(QStringLiteral("msgNoBlock"), QStringLiteral("Ответы ученика не найдены в записи: нет строки %1"))
                 .arg(header));
         return out;
     }
-    // The block ends at the next section or at the end of the record, never beyond.
-    qsizetype end = at + 1;
-    while (end < lines.size() && !opensSection(lines[end]))
-        ++end;
-    const QStringList block = lines.mid(at + 1, end - at - 1);
-    const qsizetype count = n ? *n : block.size() / 2;
-    const qsizetype questions = std::min(count, block.size());
-    for (qsizetype i = 0; i < questions; ++i) {
-        const results::QuestionCells cells = results::splitQuestionLine(block[i]);
+    for (const QString &line : block.questionLines) {
+        const results::QuestionCells cells = results::splitQuestionLine(line);
         out.rows.append({cells.number, cells.result});
     }
-    out.answerRecords = block.mid(count, std::min(count, std::max<qsizetype>(0, block.size() - count)));
-    if (block.size() < 2 * count)
+    out.answerRecords = block.answerRecords;
+    if (block.missingLines() > 0)
         out.problems.append(LangText(QStringLiteral("msgShortBlock"),
                                      QStringLiteral("Ответы записаны не полностью: в записи %1 строк из %2"))
-                                .arg(block.size())
-                                .arg(2 * count));
-    else if (block.size() > 2 * count)
+                                .arg(block.lineCount)
+                                .arg(2 * block.questionCount));
+    else if (block.extraLines() > 0)
         out.problems.append(
             LangText(QStringLiteral("msgLongBlock"), QStringLiteral("После ответов в записи ещё строк: %1"))
-                .arg(block.size() - 2 * count));
+                .arg(block.extraLines()));
     return out;
 }
 
@@ -229,21 +222,24 @@ void checkMark(const QString &mark)
                         QStringLiteral("в ней есть знаки, которых нет в кодировке журнала")));
 }
 
-int setMark(const LoadedTopic &loaded, const PupilRow &row, const QString &mark, int shownEntry)
+int setMark(const LoadedTopic &loaded, const PupilRow &row, const QString &mark, int shownEntry, int lockWaitMs)
 {
     checkMark(mark);
     const QString path = recordOf(loaded, row);
     int written = 0;
-    results::changeRecord(path, [&](results::Record &record) {
-        if (!QFileInfo::exists(path))
-            throw UserError(
-                LangText(QStringLiteral("msgNoPupilRecord"), QStringLiteral("Запись ученика не найдена: %1"))
-                    .arg(native(path)));
-        written = entryFor(record, loaded.date, loaded.topic, shownEntry);
-        if (written > 0)
-            record.setMark(loaded.date, written, mark);
-        return written > 0;
-    });
+    results::changeRecord(
+        path,
+        [&](results::Record &record) {
+            if (!QFileInfo::exists(path))
+                throw UserError(
+                    LangText(QStringLiteral("msgNoPupilRecord"), QStringLiteral("Запись ученика не найдена: %1"))
+                        .arg(native(path)));
+            written = entryFor(record, loaded.date, loaded.topic, shownEntry);
+            if (written > 0)
+                record.setMark(loaded.date, written, mark);
+            return written > 0;
+        },
+        lockWaitMs);
     return written;
 }
 

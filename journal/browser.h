@@ -98,8 +98,10 @@ void checkMark(const QString &mark);
 // Writes the mark as ball<i> of the entry shown for the row (PupilResults::entry) while that entry
 // still has the loaded topic, otherwise of the entry the result view finds now; under the record's
 // lock, in one atomic write. Returns the entry written, 0 when the date has no entries (nothing
-// written). Throws UserError as checkMark does, when the record is gone, or when it stays locked.
-int setMark(const LoadedTopic &loaded, const PupilRow &row, const QString &mark, int shownEntry = 0);
+// written). Throws UserError as checkMark does, when the record is gone, or when it stays locked for
+// longer than lockWaitMs.
+int setMark(const LoadedTopic &loaded, const PupilRow &row, const QString &mark, int shownEntry = 0,
+            int lockWaitMs = results::kLockWaitMs);
 
 // Removes the date from the class's date.lst only. HasResults: a record still has entries on it.
 enum class DateRemoval { Removed, HasResults, NotListed };

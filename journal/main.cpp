@@ -1,13 +1,19 @@
 // Jorvane: the journal, the teacher's view of the results store.
+#include "browser.h"
 #include "commandline.h"
-#include "mainwindow.h"
 
 #include "shared/config.h"
 #include "shared/lang.h"
-#include "shared/ui/dialogs.h"
 #include "shared/usererror.h"
 
+#if VELORIUM_WIDGETS
+#include "mainwindow.h"
+
+#include "shared/ui/dialogs.h"
+
 #include <QApplication>
+#endif
+
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -50,6 +56,10 @@ int main(int argc, char *argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
     if (journal::isCommandLine(arguments))
         return runWithoutWindow(argc, argv);
+#if !VELORIUM_WIDGETS
+    std::fputs("Jorvane: this build has no windows; it writes reports with --report and --gradebook\n", stderr);
+    return 2;
+#else
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velorium"));
@@ -62,4 +72,5 @@ int main(int argc, char *argv[])
     journal::TForm1 form(paths);
     form.show();
     return app.exec();
+#endif
 }

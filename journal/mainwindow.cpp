@@ -8,6 +8,7 @@
 #include "programwatch.h"
 #include "pupilcard.h"
 #include "report.h"
+#include "reportprinter.h"
 #include "testviewwindow.h"
 
 #include "orlam/orlam.h"
@@ -660,7 +661,7 @@ void TForm1::cmbNoteClick(const QString &text)
     ui::guarded(this, [&] {
         PupilRow &row = m_loaded->rows[m_shownRow];
         checkMark(text);
-        setMark(*m_loaded, row, text, m_results.entry);
+        setMark(*m_loaded, row, text, m_results.entry, m_lockWaitMs);
         row.mark = text;
         if (QTreeWidgetItem *item = itemWithIndex(lstPps, m_shownRow))
             item->setText(3, text);

@@ -64,6 +64,8 @@ public:
     ~TForm1() override;
 
     const JournalPaths &paths() const { return m_paths; }
+    // How long a mark change waits for a record another program holds.
+    void setLockWait(int ms) { m_lockWaitMs = ms; }
     const std::optional<LoadedTopic> &loaded() const { return m_loaded; }
     // The pupil whose results are shown, or nullopt.
     std::optional<PupilRow> shownPupil() const;
@@ -153,7 +155,6 @@ private:
     // After a load or a topic switch: no results, the box hidden, the bar empty.
     void clearResults();
     void setMarkBoxShown(bool shown);
-    int shownRowIndex() const;
     // The row selected in the pupil list, as an index into the loaded rows; -1 for none.
     int selectedRow() const;
     // The report of what the list shows, in its order with its marks; nullopt (and the teacher told)
@@ -178,6 +179,7 @@ private:
     TfrmGradebook *m_gradebook;
     ProgramWatch *m_programs;
     bool m_shown = false;
+    int m_lockWaitMs = results::kLockWaitMs;
 };
 
 } // namespace journal

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace journal {
 
@@ -80,14 +80,12 @@ void writeOdt(const Report &report, const QString &path);
 // With an analysis, a second sheet of the marks and question tables, figures as numbers, the charts
 // as pictures.
 void writeXlsx(const Report &report, const QString &path);
-// The word processor's document on the printer, laid out as the ODF document, the analysis on a page
-// of its own. Needs a QGuiApplication.
-// Throws UserError when the printer cannot be started.
-void printReport(const Report &report, QPrinter &printer);
-// The same printout as a PDF file.
+// The word processor's document painted page by page on the device (the PDF writer, a printer), laid
+// out as the ODF document, the analysis on a page of its own. Needs a QGuiApplication. Throws
+// UserError, naming the device by deviceName, when painting cannot start or finish.
+void paintReport(const Report &report, QPagedPaintDevice &device, const QString &deviceName);
+// The same pages as a PDF file.
 void writePdf(const Report &report, const QString &path);
-// A default printer is set up on this computer.
-bool hasDefaultPrinter();
 
 enum class ReportFormat { Odt, Xlsx, Pdf };
 // By the file's extension, without letter case: .odt, .xlsx, .pdf; nullopt for any other.

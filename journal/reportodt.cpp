@@ -1,8 +1,8 @@
 // The report as an ODF text document, written as the word processor's own format so that cell
 // shading, column widths in points and the sizes of empty lines all arrive as they are set.
 #include "analysischarts.h"
+#include "odfpackage.h"
 #include "report.h"
-#include "zipwriter.h"
 
 #include "shared/safename.h"
 #include "shared/textfile.h"
@@ -201,7 +201,7 @@ void picture(QXmlStreamWriter &xml, const QString &name)
 
 // The second page: the marks' chart and figures, then each test's chart and question table, the
 // definition of discrimination and what was left out. Its pictures are added to `pictures`.
-void analysisPage(QXmlStreamWriter &xml, const Report &report, QList<ZipPart> &pictures)
+void analysisPage(QXmlStreamWriter &xml, const Report &report, QList<PackagePart> &pictures)
 {
     const TopicAnalysis &analysis = *report.analysis;
     const AnalysisTexts &texts = report.analysisTexts;
@@ -239,7 +239,7 @@ void analysisPage(QXmlStreamWriter &xml, const Report &report, QList<ZipPart> &p
         paragraph(xml, QStringLiteral("PSmall"), note);
 }
 
-QByteArray content(const Report &report, QList<ZipPart> &pictures)
+QByteArray content(const Report &report, QList<PackagePart> &pictures)
 {
     QByteArray out;
     QXmlStreamWriter xml(&out);
@@ -371,7 +371,7 @@ QByteArray meta()
     return out;
 }
 
-QByteArray manifest(const QString &mediaType, const QList<ZipPart> &pictures)
+QByteArray manifest(const QString &mediaType, const QList<PackagePart> &pictures)
 {
     QByteArray out;
     QXmlStreamWriter xml(&out);
@@ -390,7 +390,7 @@ QByteArray manifest(const QString &mediaType, const QList<ZipPart> &pictures)
     entry(QStringLiteral("/"), mediaType);
     for (const char *part : {"content.xml", "styles.xml", "meta.xml"})
         entry(QLatin1StringView(part), QStringLiteral("text/xml"));
-    for (const ZipPart &picture : pictures)
+    for (const PackagePart &picture : pictures)
         entry(picture.name, QStringLiteral("image/png"));
     xml.writeEndDocument();
     return out;
@@ -401,15 +401,14 @@ QByteArray manifest(const QString &mediaType, const QList<ZipPart> &pictures)
 void writeOdt(const Report &report, const QString &path)
 {
     const QString mediaType = QStringLiteral("application/vnd.oasis.opendocument.text");
-    QList<ZipPart> pictures;
+    QList<PackagePart> pictures;
     const QByteArray text = content(report, pictures);
-    textfile::writeBytes(
-        path, zipArchive(QList<ZipPart>{{QStringLiteral("mimetype"), mediaType.toLatin1()},
-                                        {QStringLiteral("content.xml"), text},
-                                        {QStringLiteral("styles.xml"), styles()},
-                                        {QStringLiteral("meta.xml"), meta()},
-                                        {QStringLiteral("META-INF/manifest.xml"), manifest(mediaType, pictures)}} +
-                         pictures));
+    textfile::writeBytes(path, odfPackage(mediaType, QList<PackagePart>{{QStringLiteral("content.xml"), text},
+                                                                        {QStringLiteral("styles.xml"), styles()},
+                                                                        {QStringLiteral("meta.xml"), meta()},
+                                                                        {QStringLiteral("META-INF/manifest.xml"),
+                                                                         manifest(mediaType, pictures)}} +
+                                                         pictures));
 }
 
 } // namespace journal

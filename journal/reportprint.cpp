@@ -1,5 +1,5 @@
-// The report on a printer, laid out as the word processor's document: same texts, sizes, widths
-// and shading, drawn by Qt's text layout.
+// The report painted page by page, laid out as the word processor's document: same texts, sizes,
+// widths and shading, drawn by Qt's text layout on any paged device (the PDF writer, a printer).
 #include "analysischarts.h"
 #include "report.h"
 
@@ -7,14 +7,13 @@
 #include "shared/usererror.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QPdfWriter>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextObjectInterface>
@@ -58,12 +57,6 @@ qreal layoutDpi()
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         return qRound(screen->logicalDotsPerInchY());
     return 100;
-}
-
-QString printerName(const QPrinter &printer)
-{
-    return printer.outputFormat() == QPrinter::PdfFormat ? QDir::toNativeSeparators(printer.outputFileName())
-                                                         : printer.printerName();
 }
 
 void fillCell(QTextTable *table, int row, int column, const QString &text, const QTextCharFormat &format)
@@ -228,14 +221,12 @@ void keepWithCharts(QTextDocument &document, const QList<Section> &sections, qre
 
 } // namespace
 
-void printReport(const Report &report, QPrinter &printer)
+void paintReport(const Report &report, QPagedPaintDevice &device, const QString &deviceName)
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         throw UserError(QStringLiteral("Для печати нужен QGuiApplication"));
-    if (!printer.isValid())
-        throw UserError(QStringLiteral("Принтер \"%1\" недоступен").arg(printerName(printer)));
     // The margins of the word processor's page: 2 cm top and bottom, 3 cm left, 1.5 cm right.
-    printer.setPageMargins(QMarginsF(30, 20, 15, 20), QPageLayout::Millimeter);
+    device.setPageMargins(QMarginsF(30, 20, 15, 20), QPageLayout::Millimeter);
 
     QTextDocument document;
     document.setDefaultFont(QFont(kFont, 12));
@@ -297,50 +288,44 @@ void printReport(const Report &report, QPrinter &printer)
     if (report.analysis)
         sections = insertAnalysis(document, cursor, report, point);
 
-    // Laid out once, when all is in, with the printer's own font metrics.
-    document.documentLayout()->setPaintDevice(&printer);
-    document.setPageSize(printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    // Laid out once, when all is in, with the device's own font metrics.
+    document.documentLayout()->setPaintDevice(&device);
+    document.setPageSize(device.pageLayout().paintRectPixels(device.logicalDpiY()).size());
     keepWithCharts(document, sections, point);
 
-    // Page by page on a painter of our own, so a printer that cannot start is an error, not a silent nothing.
+    // Page by page on a painter of our own, so a device that cannot start is an error, not a silent nothing.
     QPainter painter;
-    if (!painter.begin(&printer))
-        throw UserError(QStringLiteral("Не удаётся начать печать на принтере \"%1\"").arg(printerName(printer)));
+    if (!painter.begin(&device))
+        throw UserError(QStringLiteral("Не удаётся начать печать на принтере \"%1\"").arg(deviceName));
     const QSizeF page = document.pageSize();
     for (int i = 0; i < document.pageCount(); ++i) {
-        if (i > 0 && !printer.newPage())
+        if (i > 0 && !device.newPage())
             break;
         painter.save();
         painter.translate(0, -i * page.height());
         document.drawContents(&painter, QRectF(QPointF(0, i * page.height()), page));
         painter.restore();
     }
-    if (!painter.end() || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
-        throw UserError(QStringLiteral("Не удаётся напечатать отчёт на принтере \"%1\"").arg(printerName(printer)));
+    if (!painter.end())
+        throw UserError(QStringLiteral("Не удаётся напечатать отчёт на принтере \"%1\"").arg(deviceName));
 }
 
 void writePdf(const Report &report, const QString &path)
 {
-    // The printer writes a file of its own; it is made aside and then put in place in one atomic write.
-    QTemporaryDir work;
-    if (!work.isValid())
-        throw UserError(QStringLiteral("Не удаётся создать временную папку: %1").arg(work.errorString()));
-    const QString made = work.filePath(QStringLiteral("report.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(made);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName(report.texts.title);
-    printReport(report, printer);
-    const QByteArray bytes = textfile::readBytes(made);
-    if (!bytes.startsWith("%PDF"))
+    // Made in memory, then put in place in one atomic write.
+    QBuffer made;
+    if (!made.open(QIODevice::WriteOnly))
         throw UserError(QStringLiteral("Не удаётся записать \"%1\"").arg(QDir::toNativeSeparators(path)));
-    textfile::writeBytes(path, bytes);
-}
-
-bool hasDefaultPrinter()
-{
-    return !QPrinterInfo::defaultPrinter().isNull();
+    {
+        QPdfWriter writer(&made);
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setTitle(report.texts.title);
+        paintReport(report, writer, QDir::toNativeSeparators(path));
+    }
+    if (!made.data().startsWith("%PDF"))
+        throw UserError(QStringLiteral("Не удаётся записать \"%1\"").arg(QDir::toNativeSeparators(path)));
+    textfile::writeBytes(path, made.data());
 }
 
 } // namespace journal

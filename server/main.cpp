@@ -1,6 +1,8 @@
 // Tavolt: the teacher's server, with its window or, given --headless, without one.
-#include "adjustwindow.h"
 #include "headless.h"
+
+#if VELORIUM_WIDGETS
+#include "adjustwindow.h"
 #include "loadedwindow.h"
 #include "mainwindow.h"
 
@@ -11,10 +13,14 @@
 
 #include <QApplication>
 #include <QTimer>
+#endif
+
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <cstring>
 
+#if VELORIUM_WIDGETS
 namespace {
 
 // Loads the tests named with --load as the load-test dialog does, once the window is open: a test
@@ -29,6 +35,7 @@ void loadCommandLineTests(server::TForm1 &form, const server::HeadlessOptions &o
 }
 
 } // namespace
+#endif
 
 int main(int argc, char *argv[])
 {
@@ -41,6 +48,10 @@ int main(int argc, char *argv[])
         QCoreApplication::setApplicationName(QStringLiteral("Velorium"));
         return server::runHeadless(QCoreApplication::arguments(), QCoreApplication::applicationDirPath());
     }
+#if !VELORIUM_WIDGETS
+    std::fputs("Tavolt: this build has no windows; start it with --headless\n", stderr);
+    return 2;
+#else
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velorium"));
@@ -67,4 +78,5 @@ int main(int argc, char *argv[])
     form.show();
     QTimer::singleShot(0, &form, [&] { loadCommandLineTests(form, options); });
     return app.exec();
+#endif
 }

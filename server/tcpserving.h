@@ -35,7 +35,6 @@ public:
     ServingCore &core() { return *m_core; }
     void send(quint64 connection, const QByteArray &bytes);
     void close(quint64 connection);
-    int connectionCount() const { return int(m_sockets.size()); }
     // Waits until every result received so far is filed.
     void drainFiling();
 

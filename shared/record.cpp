@@ -52,6 +52,35 @@ QStringList Record::receipts(const QString &date) const
     return m_ini.value(date, kReceiptsKey).split(u' ', Qt::SkipEmptyParts);
 }
 
+std::optional<ResultBlock> BlockReading::whole() const
+{
+    if (!complete())
+        return std::nullopt;
+    return ResultBlock{questionLines, answerRecords};
+}
+
+BlockReading Record::readBlock(const QString &header, std::optional<int> questionCount, BlockSearch search) const
+{
+    const QStringList &all = lines();
+    const qsizetype at =
+        search == BlockSearch::LastContaining ? findBlockForView(all, header) : findBlockForReview(all, header);
+    BlockReading out;
+    out.questionCount = std::max(0, questionCount.value_or(0));
+    if (at < 0)
+        return out;
+    out.found = true;
+    qsizetype end = at + 1;
+    while (end < all.size() && !opensSection(all[end]))
+        ++end;
+    const QStringList block = all.mid(at + 1, end - at - 1);
+    out.lineCount = block.size();
+    const qsizetype count = questionCount ? out.questionCount : block.size() / 2;
+    out.questionCount = int(count);
+    out.questionLines = block.mid(0, std::min(count, block.size()));
+    out.answerRecords = block.mid(count, std::min(count, std::max<qsizetype>(0, block.size() - count)));
+    return out;
+}
+
 void Record::replaceLines(const QStringList &lines)
 {
     m_ini = IniSnapshot::fromLines(lines);

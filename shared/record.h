@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace results {
@@ -20,6 +21,38 @@ struct NewEntry
     QString testFile;
     QString percent;             // true<n>, as the result file's first line stands
     std::optional<QString> mark; // ball<n>; none for a result whose percentage could not be read
+};
+
+// How a reader finds an entry's block when several lines hold its header.
+enum class BlockSearch {
+    LastContaining,         // the journal: the last line that contains the header
+    FirstEqualIgnoringCase, // the server's review: the first line equal to it, ignoring letter case
+};
+
+// An entry's block as the record holds it: the question lines and answer records read as far as they
+// go, never past the next section, and what is missing. The journal's result view shows what there
+// is and names the rest; a reader that needs every answer takes whole().
+struct BlockReading
+{
+    bool found = false;        // a line holds the header
+    int questionCount = 0;     // asked: the test's count, or half the block's lines without a test
+    qsizetype lineCount = 0;   // lines under the header before the next section or the end
+    QStringList questionLines; // "№k&<result>", up to questionCount
+    QStringList answerRecords; // "<q>;<answer>", up to questionCount; fewer in a short block
+
+    bool complete() const { return found && lineCount >= 2 * qsizetype(questionCount); }
+    // Lines short of the 2 × questionCount a whole block has; 0 when none are missing.
+    qsizetype missingLines() const
+    {
+        return found ? std::max<qsizetype>(0, 2 * qsizetype(questionCount) - lineCount) : 0;
+    }
+    // Lines after the 2 × questionCount, up to the next section or the end.
+    qsizetype extraLines() const
+    {
+        return found ? std::max<qsizetype>(0, lineCount - 2 * qsizetype(questionCount)) : 0;
+    }
+    // The block when every line is there; nullopt for a missing or a short one.
+    std::optional<ResultBlock> whole() const;
 };
 
 class Record
@@ -45,6 +78,9 @@ public:
     QList<Entry> entriesOfTopic(const QString &date, const QString &topic) const;
     // The receipts the intake filed into the date, in filing order.
     QStringList receipts(const QString &date) const;
+    // The block under the header, found by the reader's rule. Its question count is questionCount
+    // (from the entry's test) or, without one, half of the lines under the header.
+    BlockReading readBlock(const QString &header, std::optional<int> questionCount, BlockSearch search) const;
 
     // --- changes in memory; each throws UserError for a text the record cannot hold ---
     // Appends entry cntthm + 1 with its keys, and the receipt's id among the date's receipts when one

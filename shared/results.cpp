@@ -96,7 +96,7 @@ void removeTree(const QString &path, const QString &shownName)
 }
 
 EntryResults resultsOf(const QString &root, const Record &record, const QString &date, int entry,
-                       const QString &variant, qsizetype (*findBlock)(const QStringList &, const QString &))
+                       const QString &variant, BlockSearch search)
 {
     EntryResults out;
     if (entry <= 0)
@@ -106,7 +106,7 @@ EntryResults resultsOf(const QString &root, const Record &record, const QString 
     out.testPath = testPath(root, out.values.testFile.value_or(QString()));
     out.questionCount = blockQuestionCount(testfile::load(out.testPath));
     const QString header = blockHeader(date, out.values.topic.value_or(QString()), variant);
-    out.block = blockAt(record.lines(), findBlock(record.lines(), header), out.questionCount);
+    out.block = record.readBlock(header, out.questionCount, search).whole();
     return out;
 }
 
@@ -436,17 +436,11 @@ std::optional<AnswerCells> splitAnswerRecord(const QString &record)
     return AnswerCells{*question, semicolon >= 0 ? record.mid(semicolon + 1) : QString()};
 }
 
-EntryResults journalView(const QString &root, const QString &recordPath, const QString &date, const QString &topic,
-                         const QString &variant)
-{
-    const Record record = Record::read(recordPath);
-    return resultsOf(root, record, date, record.entryForView(date, topic), variant, findBlockForView);
-}
-
 EntryResults serverReview(const QString &root, const QString &recordPath, const QString &date, const QString &variant)
 {
     const Record record = Record::read(recordPath);
-    return resultsOf(root, record, date, record.entryCount(date), variant.trimmed(), findBlockForReview);
+    return resultsOf(root, record, date, record.entryCount(date), variant.trimmed(),
+                     BlockSearch::FirstEqualIgnoringCase);
 }
 
 // --- listing -----------------------------------------------------------------------------------
@@ -494,15 +488,6 @@ QList<TreeClass> storeTree(const QString &root)
         tree.append(node);
     }
     return tree;
-}
-
-QList<PupilRow> pupilsOnTopic(const QString &classFolder, const QString &date, const QString &topic)
-{
-    QList<PupilRow> rows;
-    for (const QString &file : recordFiles(classFolder))
-        for (const Entry &entry : Record::read(classFolder + u'/' + file).entriesOfTopic(date, topic))
-            rows.append(PupilRow{file, splitRecordName(file), entry});
-    return rows;
 }
 
 // --- pupil card --------------------------------------------------------------------------------

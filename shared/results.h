@@ -179,10 +179,6 @@ struct EntryResults
     int questionCount = 0;
     std::optional<ResultBlock> block;
 };
-// The journal's result view of a pupil's topic on a date; the header carries the row's variant.
-// Throws UserError when the entry's test file cannot be read.
-EntryResults journalView(const QString &root, const QString &recordPath, const QString &date, const QString &topic,
-                         const QString &variant);
 // The server's review: the last entry of the date, with the monitor row's variant in the header.
 EntryResults serverReview(const QString &root, const QString &recordPath, const QString &date, const QString &variant);
 
@@ -211,15 +207,6 @@ struct TreeClass
     friend bool operator==(const TreeClass &, const TreeClass &) = default;
 };
 QList<TreeClass> storeTree(const QString &root);
-
-struct PupilRow
-{
-    QString fileName; // of the record
-    PupilName name;
-    Entry entry;
-};
-// One row per entry of the date whose topic equals the topic, record by record.
-QList<PupilRow> pupilsOnTopic(const QString &classFolder, const QString &date, const QString &topic);
 
 // --- pupil card --------------------------------------------------------------------------------
 

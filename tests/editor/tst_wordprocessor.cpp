@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <csignal>
+
 using namespace editor;
 
 namespace {
@@ -242,7 +244,16 @@ void TstWordProcessor::processorThatCannotStartGivesThePicturesBack()
 void TstWordProcessor::teacherCanStopWaiting()
 {
     const QString processor = m_dir->filePath(QStringLiteral("slow.sh"));
-    writeScript(processor, "sleep 30\n");
+    const QString pidFile = m_dir->filePath(QStringLiteral("slow.pid"));
+    writeScript(processor, QStringLiteral("echo $$ > '%1'\nexec sleep 30\n").arg(pidFile).toUtf8());
+    // The processor lives on by design once the teacher comes back; the test ends it, or it would
+    // hold the test runner's output open for its 30 s.
+    const auto endProcessor = qScopeGuard([&] {
+        QTest::qWaitFor([&] { return QFileInfo(pidFile).size() > 0; }, 5000);
+        const qint64 pid = QString::fromLatin1(textfile::readBytes(pidFile)).trimmed().toLongLong();
+        if (pid > 0)
+            ::kill(pid_t(pid), SIGTERM);
+    });
     auto form = open(processor);
     QVERIFY(form);
     QTimer::singleShot(300, [] {

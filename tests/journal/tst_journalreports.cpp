@@ -2,16 +2,19 @@
 // into a report kept in Reports/ and opened in the word processor of the settings.
 #include "journal/mainwindow.h"
 #include "journal/report.h"
+#include "journal/reportprinter.h"
 
 #include "shared/config.h"
 #include "shared/lang.h"
 #include "shared/textfile.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/dialogs.h"
+#include "shared/usererror.h"
 
 #include "../support/journalstore.h"
 #include "reportfiles.h"
 
+#include <QPrinter>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +29,7 @@ private slots:
     void wordReportShowsTheList();
     void nothingLoaded();
     void printWithoutPrinter();
+    void printerThatCannotStart();
 
 private:
     std::unique_ptr<journal::TForm1> openLoaded();
@@ -102,6 +106,15 @@ void TstJournalReports::printWithoutPrinter()
     QCOMPARE(ui::scripted::shown().size(), 1);
     QVERIFY(ui::scripted::shown().first().contains(u"PDF"_s));
     QVERIFY(!QFileInfo::exists(m_store->path(u"Reports"_s)));
+}
+
+void TstJournalReports::printerThatCannotStart()
+{
+    QPrinter unreachable;
+    unreachable.setOutputFormat(QPrinter::PdfFormat);
+    unreachable.setOutputFileName(m_store->path(u"no-such-folder/printed.pdf"_s));
+    journal::Report report = journal::makeReport(u"5А"_s, u"10.03.25"_s, u"Тема"_s, {});
+    QVERIFY_THROWS_EXCEPTION(UserError, journal::printReport(report, unreachable));
 }
 
 QTEST_MAIN(TstJournalReports)

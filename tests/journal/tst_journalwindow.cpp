@@ -510,6 +510,8 @@ void TstJournalWindow::markThatCannotBeWritten()
     QFETCH(QString, error);
     auto form = open();
     QVERIFY(form);
+    // The server holds the record for longer than any wait: the journal gives up at once.
+    form->setLockWait(0);
     QVERIFY(loadInformatics(*form));
     QVERIFY(selectPupil(*form, u"Петров"_s));
     const QString record = path(u"Pupils/5А/Иван Петров.ppl"_s);

@@ -9,7 +9,7 @@
 
 #include "reportfiles.h"
 
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -262,10 +262,9 @@ void TstReport::printoutHasTheLayout()
     const QString problems = layoutProblems(path, u"Петров"_s);
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 
-    QPrinter unreachable;
-    unreachable.setOutputFormat(QPrinter::PdfFormat);
-    unreachable.setOutputFileName(m_dir.filePath(u"no-such-folder/printed.pdf"_s));
-    QVERIFY_THROWS_EXCEPTION(UserError, journal::printReport(reportOf(kCapitals, {}), unreachable));
+    // A device that cannot be opened is an error, not a silent nothing.
+    QPdfWriter unreachable(m_dir.filePath(u"no-such-folder/printed.pdf"_s));
+    QVERIFY_THROWS_EXCEPTION(UserError, journal::paintReport(reportOf(kCapitals, {}), unreachable, u"x"_s));
 }
 
 void TstReport::libreOfficeReadsBothFiles()

@@ -72,12 +72,18 @@ void TstCrashFiling::acknowledgedResultsSurviveKills()
     t.WriteIntKey(QStringLiteral("<Conf>"), QStringLiteral("cntV"), 1);
     testfile::save(QDir(root).filePath(QStringLiteral("Tests/Т(1).tst")), t);
 
-    QRandomGenerator random(quint32(QDateTime::currentMSecsSinceEpoch()));
+    // VELORIUM_KILL_SEED repeats a run: every random choice follows from the seed printed here.
+    bool seeded = false;
+    const quint32 given = qEnvironmentVariable("VELORIUM_KILL_SEED").toUInt(&seeded);
+    const quint32 seed = seeded ? given : quint32(QDateTime::currentMSecsSinceEpoch());
+    qInfo("random seed %u: VELORIUM_KILL_SEED=%u repeats this run", seed, seed);
+    QRandomGenerator random(seed);
     std::vector<std::unique_ptr<Pupil>> everyone;
     int acknowledged = 0;
     for (int loop = 0; loop < loops; ++loop) {
         testserver::Headless server;
-        QVERIFY2(server.start(QStringLiteral(TAVOLT_PATH), root, {QStringLiteral("Т(1)")}), qPrintable(server.output()));
+        QVERIFY2(server.start(QStringLiteral(TAVOLT_PATH), root, {QStringLiteral("Т(1)")}),
+                 qPrintable(server.output()));
         const quint16 port = server.port();
         QList<Pupil *> now;
         for (int k = 0; k < kPupilsPerLoop; ++k) {

@@ -5,6 +5,7 @@
 
 #include "shared/cp1251.h"
 #include "shared/ini.h"
+#include "shared/record.h"
 #include "shared/results.h"
 #include "shared/safename.h"
 #include "shared/textfile.h"
@@ -195,10 +196,12 @@ void TstIntake::sameTopicTwiceOnOneDate()
     const QString header = results::blockHeader(kDate, topic, u"1"_s);
     QCOMPARE(textfile::readLines(record()).count(header), 2);
     // The view shows the later block.
-    const results::EntryResults view = results::journalView(m_root, record(), kDate, topic, u"1"_s);
-    QCOMPARE(view.entry, 2);
-    QVERIFY(view.block);
-    QCOMPARE(view.block->answerRecords.first(), lines[4]);
+    const results::Record filed = results::Record::read(record());
+    QCOMPARE(filed.entryForView(kDate, topic), 2);
+    const std::optional<results::ResultBlock> view =
+        filed.readBlock(header, std::nullopt, results::BlockSearch::LastContaining).whole();
+    QVERIFY(view);
+    QCOMPARE(view->answerRecords.first(), lines[4]);
 
     // Removing the first entry takes its own block, the earlier one.
     QVERIFY(results::removeEntry(record(), kDate, 1, topic));

@@ -102,7 +102,9 @@ private slots:
     void blockAt();
     void questionCount_data();
     void questionCount();
-    void journalViewShowsLaterBlock();
+    void readBlock_data();
+    void readBlock();
+    void readingShowsLaterBlock();
     void serverReviewTakesLastEntry();
     void unavailableBlocksAreNeverOtherLines();
     void lineCells();
@@ -463,17 +465,74 @@ void TstResults::questionCount()
         QCOMPARE(results::blockQuestionCount(loaded), count);
 }
 
-void TstResults::journalViewShowsLaterBlock()
+void TstResults::readBlock_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<int>("count"); // -1: none known, the block's length tells it
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QStringList>("questionLines");
+    QTest::addColumn<QStringList>("answerRecords");
+    QTest::addColumn<int>("missing");
+    QTest::addColumn<int>("extra");
+    const QStringList math = {u"№1&100% - верно"_s, u"№2&Правильный ответ отсутствует!"_s};
+    const QStringList mathAnswers = {u"3;3/4"_s, u"1;Ответ отсутствует!;"_s};
+    QTest::newRow("whole block") << u"[15.03.07&Математика->Дроби&2]"_s << 2 << true << math << mathAnswers << 0 << 0;
+    QTest::newRow("count from the block")
+        << u"[15.03.07&Математика->Дроби&2]"_s << -1 << true << math << mathAnswers << 0 << 0;
+    QTest::newRow("longer than the test") << u"[15.03.07&Математика->Дроби&2]"_s << 1 << true << math.mid(0, 1)
+                                          << QStringList{u"№2&Правильный ответ отсутствует!"_s} << 0 << 2;
+    // What a short block holds is kept, up to the next section; what it lacks is counted.
+    QTest::newRow("short before the next block")
+        << u"[15.03.07&Информатика->Основы HTML&1]"_s << 3 << true
+        << QStringList{u"№1&100% - верно"_s, u"5;Париж - верно;"_s} << QStringList() << 4 << 0;
+    QTest::newRow("short before the end") << u"[16.03.07&Математика->Дроби&2]"_s << 2 << true
+                                          << QStringList{u"№1&100% - верно"_s, u"3;3/4"_s} << QStringList() << 2 << 0;
+    QTest::newRow("no header") << u"[17.03.07&Математика->Дроби&2]"_s << 2 << false << QStringList() << QStringList()
+                               << 0 << 0;
+}
+
+void TstResults::readBlock()
+{
+    QFETCH(QString, header);
+    QFETCH(int, count);
+    QFETCH(bool, found);
+    QFETCH(QStringList, questionLines);
+    QFETCH(QStringList, answerRecords);
+    QFETCH(int, missing);
+    QFETCH(int, extra);
+    const results::Record record(textfile::readLines(kData + u"record-short-block.ppl"_s));
+    const results::BlockReading reading = record.readBlock(
+        header, count >= 0 ? std::optional<int>(count) : std::nullopt, results::BlockSearch::LastContaining);
+    QCOMPARE(reading.found, found);
+    QCOMPARE(reading.questionLines, questionLines);
+    QCOMPARE(reading.answerRecords, answerRecords);
+    QCOMPARE(reading.missingLines(), qsizetype(missing));
+    QCOMPARE(reading.extraLines(), qsizetype(extra));
+    // A reader that needs every answer gets the block only when nothing is missing, and then the
+    // same lines as blockAt.
+    const std::optional<results::ResultBlock> whole = reading.whole();
+    QCOMPARE(whole.has_value(), found && missing == 0);
+    if (count >= 0)
+        QCOMPARE(whole, results::blockAt(record.lines(), results::findBlockForView(record.lines(), header), count));
+}
+
+void TstResults::readingShowsLaterBlock()
 {
     makeRoot(u"record-same-topic-twice.ppl"_s);
-    const results::EntryResults view = results::journalView(m_root, m_record, u"15.03.07"_s, kTopic, u"1"_s);
-    QCOMPARE(view.entry, 2);
-    QCOMPARE(view.values.percentOr0(), 33);
-    QCOMPARE(view.testPath, m_root + u"/Tests/"_s + kInfTest);
-    QCOMPARE(view.questionCount, 3);
-    QVERIFY(view.block);
-    QCOMPARE(view.block->questionLines, kLaterBlock.mid(0, 3));
-    QCOMPARE(view.block->answerRecords, kLaterBlock.mid(3));
+    const results::Record record = results::Record::read(m_record);
+    const int entry = record.entryForView(u"15.03.07"_s, kTopic);
+    QCOMPARE(entry, 2);
+    const results::Entry values = record.entry(u"15.03.07"_s, entry);
+    QCOMPARE(values.percentOr0(), 33);
+    const QString testPath = results::testPath(m_root, values.testFile.value_or(QString()));
+    QCOMPARE(testPath, m_root + u"/Tests/"_s + kInfTest);
+    const int count = results::blockQuestionCount(testfile::load(testPath));
+    QCOMPARE(count, 3);
+    const results::BlockReading reading = record.readBlock(results::blockHeader(u"15.03.07"_s, kTopic, u"1"_s), count,
+                                                           results::BlockSearch::LastContaining);
+    QVERIFY(reading.complete());
+    QCOMPARE(reading.questionLines, kLaterBlock.mid(0, 3));
+    QCOMPARE(reading.answerRecords, kLaterBlock.mid(3));
 }
 
 void TstResults::serverReviewTakesLastEntry()
@@ -494,22 +553,32 @@ void TstResults::serverReviewTakesLastEntry()
 void TstResults::unavailableBlocksAreNeverOtherLines()
 {
     makeRoot(u"record-no-block.ppl"_s);
+    const auto reading = [&](const QString &topic, const QString &variant, int count) {
+        return results::Record::read(m_record).readBlock(results::blockHeader(u"15.03.07"_s, topic, variant), count,
+                                                         results::BlockSearch::LastContaining);
+    };
     // Filed without a result: no header, so no lines at all, never the record's first lines.
-    const results::EntryResults noBlock =
-        results::journalView(m_root, m_record, u"15.03.07"_s, u"Математика->Дроби"_s, u"2"_s);
-    QCOMPARE(noBlock.entry, 1);
-    QVERIFY(!noBlock.values.percent);
-    QVERIFY(!noBlock.block);
+    const results::Record record = results::Record::read(m_record);
+    QCOMPARE(record.entryForView(u"15.03.07"_s, u"Математика->Дроби"_s), 1);
+    QVERIFY(!record.entry(u"15.03.07"_s, 1).percent);
+    const results::BlockReading noBlock = reading(u"Математика->Дроби"_s, u"2"_s, 2);
+    QVERIFY(!noBlock.found);
+    QVERIFY(noBlock.questionLines.isEmpty() && noBlock.answerRecords.isEmpty());
+    QVERIFY(!noBlock.whole());
 
     // A test that now has more questions than the block holds.
     QVERIFY(putLines(m_root + u"/Tests/"_s + kInfTest, {u"<Conf>"_s, u"=:cntV"_s, u"7"_s, u"End <Conf>"_s}));
-    QVERIFY(!results::journalView(m_root, m_record, u"15.03.07"_s, kTopic, u"1"_s).block);
+    const int seven = results::blockQuestionCount(testfile::load(m_root + u"/Tests/"_s + kInfTest));
+    QCOMPARE(seven, 7);
+    const results::BlockReading shortBlock = reading(kTopic, u"1"_s, seven);
+    QVERIFY(shortBlock.found);
+    QVERIFY(shortBlock.missingLines() > 0);
+    QVERIFY(!shortBlock.whole());
 
     // A deleted test file is a clear error; a name with a folder in it is refused.
     QVERIFY(QFile::remove(m_root + u"/Tests/"_s + kInfTest));
-    QVERIFY_THROWS_EXCEPTION(UserError, results::journalView(m_root, m_record, u"15.03.07"_s, kTopic, u"1"_s));
-    IniFile(m_record).write(u"15.03.07"_s, u"nftest2"_s, u"../../secret.tst"_s);
-    QVERIFY_THROWS_EXCEPTION(UserError, results::journalView(m_root, m_record, u"15.03.07"_s, kTopic, u"1"_s));
+    QVERIFY_THROWS_EXCEPTION(UserError, testfile::load(results::testPath(m_root, kInfTest)));
+    QVERIFY_THROWS_EXCEPTION(UserError, results::testPath(m_root, u"../../secret.tst"_s));
 }
 
 void TstResults::lineCells()
@@ -547,7 +616,21 @@ void TstResults::listing()
              (QList<results::TreeClass>{
                  {u"5А"_s, {{u"15.03.07"_s, {u"Математика->Дроби"_s, kTopic}}, {u"16.03.07"_s, {}}}}}));
 
-    const QList<results::PupilRow> rows = results::pupilsOnTopic(m_class, u"15.03.07"_s, kTopic);
+    // The entries of a topic, record by record.
+    struct Row
+    {
+        results::PupilName name;
+        results::Entry entry;
+    };
+    const auto pupilsOnTopic = [&](const QString &topic) {
+        QList<Row> rows;
+        for (const QString &file : results::recordFiles(m_class))
+            for (const results::Entry &entry :
+                 results::Record::read(m_class + u'/' + file).entriesOfTopic(u"15.03.07"_s, topic))
+                rows.append({results::splitRecordName(file), entry});
+        return rows;
+    };
+    const QList<Row> rows = pupilsOnTopic(kTopic);
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].name, (results::PupilName{u"Анна"_s, u"Сидорова"_s}));
     QCOMPARE(rows[0].entry.number, 2);
@@ -555,7 +638,7 @@ void TstResults::listing()
     QCOMPARE(rows[1].entry.mark, std::optional<QString>(u"4"_s));
     QCOMPARE(rows[2].entry.mark, std::optional<QString>(u"2"_s));
     // Filed without a result: no mark to show.
-    QVERIFY(!results::pupilsOnTopic(m_class, u"15.03.07"_s, u"Математика->Дроби"_s).value(0).entry.mark);
+    QVERIFY(!pupilsOnTopic(u"Математика->Дроби"_s).value(0).entry.mark);
 }
 
 void TstResults::removePupilKeepsCard()
