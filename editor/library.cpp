@@ -131,6 +131,22 @@ void followRenames(TTest &test, const QString &folder, const QHash<QString, QStr
     });
 }
 
+QStringList copyPictures(TTest &test, const QStringList &from, const QString &target, const QString &folder)
+{
+    QStringList failed;
+    QStringList copiedFrom;
+    for (const QString &oldFolder : from) {
+        const QString canonical = QFileInfo(oldFolder).canonicalFilePath();
+        if (canonical.isEmpty() || copiedFrom.contains(canonical) || canonical == QFileInfo(target).canonicalFilePath())
+            continue;
+        copiedFrom << canonical;
+        const FolderCopy copied = copyFolderFiles(oldFolder, target);
+        failed << copied.failed;
+        followRenames(test, folder, copied.renamed);
+    }
+    return failed;
+}
+
 QString checkTestName(const QString &name, const QString &variant)
 {
     for (const QString &part : {name, variant}) {
@@ -194,17 +210,7 @@ QStringList saveTestAs(TestEditor &core, SaveState &state, const QString &stem)
                                  : !state.testFile.isEmpty()    ? testfile::resourceFolderOf(state.testFile)
                                                                 : QDir(state.testsFolder).filePath(unsaved),
                                  QDir(state.testsFolder).filePath(state.resourceFolder)};
-    const QString target = QDir(state.testsFolder).filePath(newFolder);
-    QStringList copiedFrom;
-    for (const QString &oldFolder : oldFolders) {
-        const QString canonical = QFileInfo(oldFolder).canonicalFilePath();
-        if (canonical.isEmpty() || copiedFrom.contains(canonical) || canonical == QFileInfo(target).canonicalFilePath())
-            continue;
-        copiedFrom << canonical;
-        const FolderCopy copied = copyFolderFiles(oldFolder, target);
-        problems << copied.failed;
-        followRenames(doc, newFolder, copied.renamed);
-    }
+    problems << copyPictures(doc, oldFolders, QDir(state.testsFolder).filePath(newFolder), newFolder);
     const QString file = QDir(state.testsFolder).filePath(testfile::testFileName(stem));
     testfile::save(file, doc);
     state.testFile = file;
@@ -227,6 +233,156 @@ QStringList saveTest(TestEditor &core, const SaveState &state)
     core.reloadQuestion();
     core.setUnsaved(false);
     return problems;
+}
+
+Library::Library(const QString &indexPath, const QString &testsFolder)
+    : m_indexPath(indexPath), m_testsFolder(testsFolder)
+{}
+
+void Library::load()
+{
+    m_nodes.clear();
+    m_added.clear();
+    m_unreadable = false;
+    try {
+        m_nodes = testfile::readLibrary(m_indexPath);
+    } catch (const UserError &) {
+        if (!QFileInfo::exists(m_indexPath))
+            return;
+        m_unreadable = true;
+        throw;
+    }
+}
+
+void Library::write() const
+{
+    if (!m_unreadable)
+        testfile::writeLibrary(m_indexPath, m_nodes);
+}
+
+const testfile::LibraryNode *Library::node(const Address &address) const
+{
+    const QList<testfile::LibraryNode> *level = &m_nodes;
+    const testfile::LibraryNode *found = nullptr;
+    for (const int row : address) {
+        if (row < 0 || row >= level->size())
+            return nullptr;
+        found = &(*level)[row];
+        level = &found->children;
+    }
+    return found;
+}
+
+QString Library::shownText(const testfile::LibraryNode &node)
+{
+    QString text = node.text;
+    if (node.isTest())
+        text.remove(text.indexOf(QStringLiteral(".tst")), 4);
+    return text;
+}
+
+QString Library::pathOf(const Address &address) const
+{
+    QStringList texts;
+    for (qsizetype depth = 1; depth <= address.size(); ++depth)
+        if (const testfile::LibraryNode *n = node(address.first(depth)))
+            texts << shownText(*n);
+    return texts.join(QStringLiteral("&&"));
+}
+
+bool Library::isTest(const Address &address) const
+{
+    const testfile::LibraryNode *n = node(address);
+    return n && n->isTest();
+}
+
+std::optional<Library::Address> Library::category(const QString &path) const
+{
+    // Depth first, as the tree is read.
+    std::optional<Address> found;
+    const std::function<void(const QList<testfile::LibraryNode> &, Address &)> search =
+        [&](const QList<testfile::LibraryNode> &level, Address &at) {
+            for (int row = 0; row < level.size() && !found; ++row) {
+                at << row;
+                if (!level[row].isTest() && pathOf(at) == path)
+                    found = at;
+                else
+                    search(level[row].children, at);
+                at.removeLast();
+            }
+        };
+    Address at;
+    search(m_nodes, at);
+    return found;
+}
+
+QList<testfile::LibraryNode> *Library::children(const Address &parent)
+{
+    if (parent.isEmpty())
+        return &m_nodes;
+    auto *n = const_cast<testfile::LibraryNode *>(node(parent));
+    return n ? &n->children : nullptr;
+}
+
+Library::Address Library::insert(const Address &parent, int row, const QString &text, bool test)
+{
+    QList<testfile::LibraryNode> *level = children(parent);
+    if (!level)
+        throw UserError(QStringLiteral("No such node of the library."));
+    if (row < 0 || row > level->size())
+        row = int(level->size());
+    level->insert(row, {test ? text + QStringLiteral(".tst") : text, {}});
+    return Address(parent) << row;
+}
+
+QStringList Library::remove(const Address &address)
+{
+    const testfile::LibraryNode *n = node(address);
+    if (!n)
+        return {};
+    QStringList problems;
+    if (n->isTest()) {
+        const QString stem = pathOf(address);
+        // A stem from the index names a file of the tests folder and nothing outside it.
+        const QDir tests(m_testsFolder);
+        const QString file = QDir::cleanPath(tests.filePath(testfile::testFileName(stem)));
+        if (stem.contains(u'/') || stem.contains(u'\\') ||
+            QFileInfo(file).absolutePath() != QDir::cleanPath(tests.absolutePath()))
+            throw UserError(QStringLiteral("Тест \"%1\" не лежит в папке тестов и не удалён.").arg(stem));
+        QFile::remove(file);
+        try {
+            removeFolder(tests.filePath(testfile::resourceFolderName(stem)));
+        } catch (const UserError &e) {
+            problems << e.message();
+        }
+    }
+    children(address.first(address.size() - 1))->removeAt(address.last());
+    return problems;
+}
+
+std::optional<Library::Address> Library::placeIn(const QStringList &categories)
+{
+    std::optional<Address> parent;
+    for (const QString &name : categories) {
+        // The place goes as deep as its names can be categories of the library.
+        if (name.isEmpty() || !checkCategoryName(name).isEmpty())
+            break;
+        std::optional<Address> found = category(parent ? pathOf(*parent) + QStringLiteral("&&") + name : name);
+        if (!found) {
+            found = insert(parent.value_or(Address{}), -1, name, false);
+            m_added << pathOf(*found);
+        }
+        parent = found;
+    }
+    return parent;
+}
+
+void Library::dropAdded()
+{
+    for (auto it = m_added.crbegin(); it != m_added.crend(); ++it)
+        if (const std::optional<Address> found = category(*it); found && node(*found)->children.isEmpty())
+            children(found->first(found->size() - 1))->removeAt(found->last());
+    m_added.clear();
 }
 
 } // namespace editor

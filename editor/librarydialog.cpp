@@ -1,6 +1,5 @@
 #include "librarydialog.h"
 
-#include "library.h"
 #include "paths.h"
 
 #include "shared/lang.h"
@@ -16,7 +15,6 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace editor {
@@ -24,7 +22,6 @@ namespace editor {
 namespace {
 
 constexpr int kTestRole = Qt::UserRole + 1;
-constexpr int kIndexTextRole = Qt::UserRole + 2; // a test's line of the index, as it was read
 
 QString saveCaption()
 {
@@ -39,7 +36,7 @@ QString openCaption()
 } // namespace
 
 TfrmSLT::TfrmSLT(const QString &indexPath, const QString &testsFolder, QWidget *parent)
-    : QDialog(parent), m_indexPath(indexPath), m_testsFolder(testsFolder)
+    : QDialog(parent), m_testsFolder(testsFolder), m_index(indexPath, testsFolder)
 {
     setObjectName(QStringLiteral("frmSLT"));
     setWindowTitle(saveCaption());
@@ -140,7 +137,6 @@ void TfrmSLT::showFor(Mode mode, const QString &name, const QString &variant, co
         btnST->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     }
     loadTree();
-    m_added.clear();
     if (mode == Mode::Save)
         placeIn(categories);
     // The main window takes no input while the dialog is open, whichever way it closes.
@@ -175,80 +171,55 @@ QTreeWidgetItem *TfrmSLT::addNode(const QString &text, bool test, QTreeWidgetIte
     return item;
 }
 
+Library::Address TfrmSLT::addressOf(const QTreeWidgetItem *item) const
+{
+    Library::Address address;
+    for (; item; item = item->parent())
+        address.prepend(item->parent() ? item->parent()->indexOfChild(const_cast<QTreeWidgetItem *>(item))
+                                       : TV1->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item)));
+    return address;
+}
+
+QTreeWidgetItem *TfrmSLT::itemAt(const Library::Address &address) const
+{
+    QTreeWidgetItem *item = nullptr;
+    for (const int row : address)
+        item = item ? item->child(row) : TV1->topLevelItem(row);
+    return item;
+}
+
 void TfrmSLT::loadTree()
 {
-    TV1->clear();
-    QList<testfile::LibraryNode> nodes;
-    m_indexUnreadable = false;
     try {
-        nodes = testfile::readLibrary(m_indexPath);
+        m_index.load();
     } catch (const UserError &e) {
-        // A missing index is an empty library. An unreadable one is said so and left as it is, so
-        // that no test is dropped from it by writing back what could be read.
-        if (QFileInfo::exists(m_indexPath)) {
-            m_indexUnreadable = true;
-            ui::error(this, e.message() + u'\n' +
-                                LangText(QStringLiteral("msgIndexKept"),
-                                         QStringLiteral("Список тестов не будет изменён, пока файл не исправлен:")) +
-                                u' ' + QDir::toNativeSeparators(m_indexPath));
-        }
+        // An unreadable index is said so and left as it is.
+        ui::error(this, e.message() + u'\n' +
+                            LangText(QStringLiteral("msgIndexKept"),
+                                     QStringLiteral("Список тестов не будет изменён, пока файл не исправлен:")) +
+                            u' ' + QDir::toNativeSeparators(m_index.indexPath()));
     }
+    fillTree();
+}
+
+void TfrmSLT::fillTree()
+{
+    TV1->clear();
     const std::function<void(const QList<testfile::LibraryNode> &, QTreeWidgetItem *)> add =
         [&](const QList<testfile::LibraryNode> &level, QTreeWidgetItem *parent) {
-            for (const testfile::LibraryNode &node : level) {
-                QString text = node.text;
-                if (node.isTest())
-                    text.remove(text.indexOf(QStringLiteral(".tst")), 4);
-                QTreeWidgetItem *item = addNode(text, node.isTest(), parent, -1);
-                // Written back as it was read: a blank after ".tst" must not move into the name.
-                if (node.isTest())
-                    item->setData(0, kIndexTextRole, node.text);
-                add(node.children, item);
-            }
+            for (const testfile::LibraryNode &node : level)
+                add(node.children, addNode(Library::shownText(node), node.isTest(), parent, -1));
         };
-    add(nodes, nullptr);
-}
-
-void TfrmSLT::writeTree()
-{
-    const std::function<QList<testfile::LibraryNode>(QTreeWidgetItem *)> level = [&](QTreeWidgetItem *parent) {
-        QList<testfile::LibraryNode> nodes;
-        const int count = parent ? parent->childCount() : TV1->topLevelItemCount();
-        for (int i = 0; i < count; ++i) {
-            QTreeWidgetItem *item = parent ? parent->child(i) : TV1->topLevelItem(i);
-            const QString read = item->data(0, kIndexTextRole).toString();
-            nodes.append({!read.isEmpty() ? read : item->text(0) + (isTest(item) ? QStringLiteral(".tst") : QString()),
-                          level(item)});
-        }
-        return nodes;
-    };
-    testfile::writeLibrary(m_indexPath, level(nullptr));
-}
-
-QTreeWidgetItem *TfrmSLT::category(const QString &path) const
-{
-    for (QTreeWidgetItemIterator it(TV1); *it; ++it)
-        if (!isTest(*it) && pathOf(*it) == path)
-            return *it;
-    return nullptr;
+    add(m_index.nodes(), nullptr);
 }
 
 void TfrmSLT::placeIn(const QStringList &categories)
 {
-    QTreeWidgetItem *parent = nullptr;
-    for (const QString &name : categories) {
-        // The place goes as deep as its names can be categories of the library.
-        if (name.isEmpty() || !checkCategoryName(name).isEmpty())
-            break;
-        QTreeWidgetItem *found = category(parent ? pathOf(parent) + QStringLiteral("&&") + name : name);
-        if (!found) {
-            found = addNode(name, false, parent, -1);
-            m_added << pathOf(found);
-        }
-        parent = found;
-    }
-    if (!parent)
+    const std::optional<Library::Address> place = m_index.placeIn(categories);
+    fillTree();
+    if (!place)
         return;
+    QTreeWidgetItem *parent = itemAt(*place);
     for (QTreeWidgetItem *up = parent->parent(); up; up = up->parent())
         up->setExpanded(true);
     TV1->setCurrentItem(parent);
@@ -257,14 +228,13 @@ void TfrmSLT::placeIn(const QStringList &categories)
 void TfrmSLT::done(int result)
 {
     // Categories made only to place a test that was not saved go again, unless something went into them.
-    if (result == QDialog::Rejected)
-        for (auto it = m_added.crbegin(); it != m_added.crend(); ++it)
-            if (QTreeWidgetItem *item = category(*it); item && item->childCount() == 0)
-                delete item;
-    m_added.clear();
+    if (result == QDialog::Rejected) {
+        m_index.dropAdded();
+        fillTree();
+    }
+    m_index.keepAdded();
     // The tree goes back to the index at every closing, categories without tests included.
-    if (!m_indexUnreadable)
-        ui::guarded(this, [&] { writeTree(); });
+    ui::guarded(this, [&] { m_index.write(); });
     QDialog::done(result);
 }
 
@@ -288,6 +258,10 @@ void TfrmSLT::btnADClick()
     if (name.isEmpty())
         return;
     QTreeWidgetItem *selected = TV1->currentItem();
+    Library::Address parent = addressOf(selected);
+    if (!parent.isEmpty())
+        parent.removeLast();
+    m_index.insert(parent, -1, name, false);
     addNode(name, false, selected ? selected->parent() : nullptr, -1);
 }
 
@@ -298,6 +272,7 @@ void TfrmSLT::btnASDClick()
     if (name.isEmpty())
         return;
     QTreeWidgetItem *selected = TV1->currentItem();
+    m_index.insert(addressOf(selected), 0, name, false);
     QTreeWidgetItem *node = addNode(name, false, selected, 0);
     if (selected)
         selected->setExpanded(true);
@@ -319,19 +294,15 @@ void TfrmSLT::btnDDClick()
                         QStringLiteral("Вы действительно хотите удалить выделенную директорию?"));
     if (!ui::askYesNo(this, {}, question))
         return;
-    if (test) {
-        const QString stem = pathOf(selected);
-        // A stem from the index names a file of the tests folder and nothing outside it.
-        const QDir tests(m_testsFolder);
-        const QString file = QDir::cleanPath(tests.filePath(testfile::testFileName(stem)));
-        if (stem.contains(u'/') || stem.contains(u'\\') ||
-            QFileInfo(file).absolutePath() != QDir::cleanPath(tests.absolutePath())) {
-            ui::error(this, QStringLiteral("Тест \"%1\" не лежит в папке тестов и не удалён.").arg(stem));
-            return;
-        }
-        QFile::remove(file);
-        ui::guarded(this, [&] { removeFolder(tests.filePath(testfile::resourceFolderName(stem))); });
+    QStringList problems;
+    try {
+        problems = m_index.remove(addressOf(selected));
+    } catch (const UserError &e) {
+        ui::error(this, e.message());
+        return;
     }
+    for (const QString &problem : problems)
+        ui::error(this, problem);
     delete selected;
 }
 
@@ -390,10 +361,15 @@ void TfrmSLT::save()
     }
     if (!exists) {
         const QString text = name + u'(' + variant + u')';
-        if (isTest(selected))
+        Library::Address place = addressOf(selected);
+        if (isTest(selected)) {
+            place.removeLast();
+            m_index.insert(place, -1, text, true);
             addNode(text, true, selected->parent(), -1);
-        else
+        } else {
+            m_index.insert(place, 0, text, true);
             addNode(text, true, selected, 0);
+        }
     }
     accept();
     emit saved(problems);

@@ -2,6 +2,8 @@
 // name and variant or opened, and where categories are added and tests and categories deleted.
 #pragma once
 
+#include "library.h"
+
 #include <QDialog>
 
 #include <QStringList>
@@ -73,22 +75,23 @@ protected:
     void done(int result) override;
 
 private:
+    // The index read again and shown.
     void loadTree();
-    void writeTree();
+    // The tree shown anew from the library.
+    void fillTree();
+    Library::Address addressOf(const QTreeWidgetItem *item) const;
+    QTreeWidgetItem *itemAt(const Library::Address &address) const;
     QTreeWidgetItem *addNode(const QString &text, bool test, QTreeWidgetItem *parent, int index);
     // A new category's name from an input box; empty when none or refused.
     QString askCategory(const QString &captionKey, const QString &caption, const QString &promptKey,
                         const QString &prompt);
     void save();
     void open();
-    QTreeWidgetItem *category(const QString &path) const;
     void placeIn(const QStringList &categories);
 
-    QString m_indexPath;
     QString m_testsFolder;
+    Library m_index;
     Mode m_mode = Mode::Save;
-    bool m_indexUnreadable = false; // the index could not be read: it is not written over
-    QStringList m_added;            // paths of the categories placeIn made
     SaveTest m_save;
     OpenTest m_open;
 };

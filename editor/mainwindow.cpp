@@ -86,8 +86,9 @@ QIcon standard(QWidget *w, QStyle::StandardPixmap which)
 } // namespace
 
 TForm1::TForm1(const EditorPaths &paths, QWidget *parent)
-    : QMainWindow(parent), m_paths(paths), m_core(LangText(QStringLiteral("Question"), QStringLiteral("Вопрос"))),
-      m_resourceFolder(QString::fromUtf16(kUnsavedResourceFolder)), m_splitter(kDefaultSplitter)
+    : QMainWindow(parent), m_paths(paths),
+      m_open(paths.testsFolder(), LangText(QStringLiteral("Question"), QStringLiteral("Вопрос"))),
+      m_core(m_open.core()), m_splitter(kDefaultSplitter)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(builtInCaption());
@@ -143,9 +144,7 @@ TForm1::TForm1(const EditorPaths &paths, QWidget *parent)
     connect(m_text, &TextPane::importRequested, this, &TForm1::tbIQClick);
     connect(m_text, &TextPane::pictureRequested, this, &TForm1::mnuPicClick);
     connect(m_text, &TextPane::modified, this, &TForm1::refreshTitle);
-    m_text->setPictureStore([this](const QString &file) {
-        return storePicture(file, m_paths.testsFolder(), m_resourceFolder, m_resourceCounter);
-    });
+    m_text->setPictureStore([this](const QString &file) { return m_open.storePicture(file); });
     connect(m_text, &TextPane::externalEditRequested, this, &TForm1::editInWordProcessor);
     connect(m_text, &TextPane::conversionFailed, this, [this] {
         ui::error(this, LangText(QStringLiteral("error")) + QStringLiteral("№201\r\n") +
@@ -266,7 +265,7 @@ void TForm1::discoverPlugins()
         QAction *item = mnuPlug->addAction(plugin.caption);
         connect(item, &QAction::triggered, this, [this, path = plugin.path] {
             // A plug-in may change the test: what the editor holds is no longer what was saved.
-            if (runPlugin(path, m_testFile) == u"TEST") {
+            if (runPlugin(path, m_open.file()) == u"TEST") {
                 m_core.setUnsaved(true);
                 refreshTitle();
             }
@@ -362,17 +361,7 @@ void TForm1::FormShow()
 
 void TForm1::startNewTest()
 {
-    // The resource folder of a test not yet saved starts empty.
-    m_resourceFolder = QString::fromUtf16(kUnsavedResourceFolder);
-    ui::guarded(this, [&] {
-        const QString unsaved = QDir(m_paths.testsFolder()).filePath(m_resourceFolder);
-        removeFolder(unsaved);
-        if (!QDir().mkpath(unsaved))
-            throw UserError(QStringLiteral("Failed open directory: ") + QDir::toNativeSeparators(unsaved));
-    });
-    m_testFile.clear();
-    m_pendingImport.clear();
-    m_core.clear();
+    ui::guarded(this, [&] { m_open.startNew(); });
     m_text->clearTexts();
     m_text->setExternal(false);
     refreshList();
@@ -394,8 +383,8 @@ void TForm1::setUnsaved(bool unsaved)
 
 void TForm1::refreshTitle()
 {
-    const QString name = m_testFile.isEmpty() ? LangText(QStringLiteral("msgNewTest"), QStringLiteral("Новый тест"))
-                                              : testfile::stemOfFileName(QFileInfo(m_testFile).fileName());
+    const QString name = m_open.file().isEmpty() ? LangText(QStringLiteral("msgNewTest"), QStringLiteral("Новый тест"))
+                                                 : testfile::stemOfFileName(QFileInfo(m_open.file()).fileName());
     setWindowTitle(name + QStringLiteral("[*] - ") + m_caption);
     setWindowModified(unsaved());
 }
@@ -414,7 +403,7 @@ bool TForm1::mayDiscard()
     switch (ui::askYesNoCancel(this, exitCaption(), noSaveText())) {
     case ui::Answer::Yes:
         // A test never saved gets its name in the library dialog; the teacher then starts again.
-        if (m_testFile.isEmpty()) {
+        if (m_open.file().isEmpty()) {
             saveAs();
             return false;
         }
@@ -434,11 +423,11 @@ void TForm1::confirmWritten(const QString &what, const QString &path)
 
 void TForm1::rememberRecent()
 {
-    if (m_testFile.isEmpty())
+    if (m_open.file().isEmpty())
         return;
     // The list is a convenience: a settings file that cannot be written loses only the list.
     try {
-        RecentTests(m_paths.settingsFile()).add(testfile::stemOfFileName(QFileInfo(m_testFile).fileName()));
+        RecentTests(m_paths.settingsFile()).add(testfile::stemOfFileName(QFileInfo(m_open.file()).fileName()));
     } catch (const UserError &) {
     }
     fillRecentMenu();
@@ -627,38 +616,23 @@ void TForm1::saveAs()
     m_library->showFor(TfrmSLT::Mode::Save);
 }
 
-SaveState TForm1::saveState() const
-{
-    SaveState state;
-    state.testsFolder = m_paths.testsFolder();
-    state.testFile = m_testFile;
-    state.resourceFolder = m_resourceFolder;
-    state.pendingImport = m_pendingImport;
-    state.resourceCounter = m_resourceCounter;
-    return state;
-}
-
 QStringList TForm1::saveAsStem(const QString &stem)
 {
     takeText();
-    SaveState state = saveState();
-    const QStringList problems = saveTestAs(m_core, state, stem);
-    m_testFile = state.testFile;
-    m_resourceFolder = state.resourceFolder;
-    m_pendingImport = state.pendingImport;
+    const QStringList problems = m_open.saveAs(stem);
     setUnsaved(false);
     refreshList();
     showQuestion();
     m_text->setUnsaved(false);
     refreshTitle();
     rememberRecent();
-    confirmWritten(LangText(QStringLiteral("msgSavedTo"), QStringLiteral("Тест сохранён:")), m_testFile);
+    confirmWritten(LangText(QStringLiteral("msgSavedTo"), QStringLiteral("Тест сохранён:")), m_open.file());
     return problems;
 }
 
 bool TForm1::save()
 {
-    if (m_testFile.isEmpty()) {
+    if (m_open.file().isEmpty()) {
         saveAs();
         return false;
     }
@@ -666,14 +640,14 @@ bool TForm1::save()
     QStringList problems;
     bool saved = false;
     ui::guarded(this, [&] {
-        problems = saveTest(m_core, saveState());
+        problems = m_open.save();
         saved = true;
     });
     if (!saved)
         return false;
     showQuestion();
     setUnsaved(false);
-    confirmWritten(LangText(QStringLiteral("msgSavedTo"), QStringLiteral("Тест сохранён:")), m_testFile);
+    confirmWritten(LangText(QStringLiteral("msgSavedTo"), QStringLiteral("Тест сохранён:")), m_open.file());
     reportProblems(problems);
     return true;
 }
@@ -687,12 +661,12 @@ void TForm1::reportProblems(const QStringList &problems)
                             u'\n' + problems.join(u'\n'));
 }
 
-void TForm1::showTest(const TTest &test)
+void TForm1::showTest(const QStringList &problems)
 {
     m_text->clearTexts();
     m_answers->txtAddO->clear();
-    ui::guarded(this, [&] { m_core.open(test); });
-    ui::guarded(this, [&] { m_resourceCounter = test.ReadIntKey(QStringLiteral("<Conf>"), QStringLiteral("cntF")); });
+    for (const QString &problem : problems)
+        ui::error(this, problem);
     refreshList();
     showQuestion();
     if (m_core.count() > 0)
@@ -702,13 +676,7 @@ void TForm1::showTest(const TTest &test)
 
 bool TForm1::openStem(const QString &stem)
 {
-    const QString file = QDir(m_paths.testsFolder()).filePath(testfile::testFileName(stem));
-    const TTest test = testfile::load(file);
-    TestEditor::questionCount(test); // a test that cannot be opened changes nothing
-    m_testFile = file;
-    m_resourceFolder = testfile::resourceFolderName(stem);
-    m_pendingImport.clear();
-    showTest(test);
+    showTest(m_open.open(stem));
     rememberRecent();
     return m_core.count() > 0;
 }
@@ -746,19 +714,14 @@ void TForm1::mnuITClick()
         importBankFile(path);
         return;
     }
-    TTest test;
+    QStringList problems;
     try {
-        test = testfile::load(path);
-        TestEditor::questionCount(test);
+        problems = m_open.importTestFile(path);
     } catch (const UserError &e) {
         ui::error(this, e.message());
         return;
     }
-    m_testFile.clear();
-    m_resourceFolder = QString::fromUtf16(kUnsavedResourceFolder);
-    const QString folder = testfile::resourceFolderOf(path);
-    m_pendingImport = QFileInfo(folder).isDir() ? folder : QString();
-    showTest(test);
+    showTest(problems);
     // Imported, not yet saved anywhere of the library.
     setUnsaved(true);
     // The library dialog takes the name and variant from the file's name.
@@ -769,19 +732,15 @@ void TForm1::mnuITClick()
 
 void TForm1::importBankFile(const QString &path)
 {
-    // The pictures go where a new test keeps its own until it is saved.
-    const QString unsaved = QString::fromUtf16(kUnsavedResourceFolder);
     BankImport imported;
+    QStringList problems;
     try {
-        imported = importBank(path, m_paths.testsFolder(), unsaved, m_resourceCounter);
+        imported = m_open.importBankFile(path, problems);
     } catch (const UserError &e) {
         ui::error(this, e.message());
         return;
     }
-    m_testFile.clear();
-    m_resourceFolder = unsaved;
-    m_pendingImport.clear();
-    showTest(imported.test);
+    showTest(problems);
     setUnsaved(true);
     ui::information(this, bankCaption(), imported.report.join(u'\n'));
     // A bank has no variants: its file names the test, its category the place in the library.
@@ -793,7 +752,7 @@ void TForm1::importBankFile(const QString &path)
 
 void TForm1::mnuExTClick()
 {
-    if (m_testFile.isEmpty()) {
+    if (m_open.file().isEmpty()) {
         ui::information(this, {},
                         LangText(QStringLiteral("msgExpNoFile"),
                                  QStringLiteral("Тест ещё не сохранён. Сохраните его, прежде чем экспортировать.")));
@@ -808,52 +767,26 @@ void TForm1::mnuExTClick()
                                   QStringLiteral("Файлы тестов (*.tst);;Moodle XML (*.xml);;GIFT (*.gift)")));
     if (path.isEmpty())
         return;
-    const FileKind kind = fileKindOf(path);
-    if (kind == FileKind::MoodleXml || kind == FileKind::Gift) {
-        ui::guarded(this, [&] {
-            const QStringList categories = testfile::parseFileName(m_testFile).categories;
-            const QStringList report =
-                exportTest(m_core.test(), QDir(m_paths.testsFolder()).filePath(m_resourceFolder), categories, path);
-            confirmWritten(LangText(QStringLiteral("msgExportedTo"), QStringLiteral("Тест экспортирован:")), path);
-            ui::information(this, bankCaption(), report.join(u'\n'));
-        });
-        return;
-    }
-    if (!path.contains(QStringLiteral(".tst")))
-        path += QStringLiteral(".tst");
-    // The folder beside the copy is found again as an import finds it: the file name, ".tst" made ".files".
-    const QString exportedFolder = QFileInfo(testfile::resourceFolderOf(path)).fileName();
     ui::guarded(this, [&] {
-        TTest copy = m_core.test();
-        QStringList problems = repointLinks(copy, m_paths.testsFolder(), m_resourceFolder, exportedFolder, false);
-        const QString from = QDir(m_paths.testsFolder()).filePath(m_resourceFolder);
-        if (QFileInfo(from).isDir()) {
-            const QFileInfo target(path);
-            const FolderCopy copied = copyFolderFiles(from, target.dir().filePath(exportedFolder));
-            problems << copied.failed;
-            followRenames(copy, exportedFolder, copied.renamed);
-        }
-        testfile::save(path, copy);
-        confirmWritten(LangText(QStringLiteral("msgExportedTo"), QStringLiteral("Тест экспортирован:")), path);
-        reportProblems(problems);
+        const OpenTest::Exported exported = m_open.exportTo(path);
+        confirmWritten(LangText(QStringLiteral("msgExportedTo"), QStringLiteral("Тест экспортирован:")), exported.path);
+        if (exported.bank)
+            ui::information(this, bankCaption(), exported.report.join(u'\n'));
+        else
+            reportProblems(exported.problems);
     });
 }
 
 void TForm1::mnuViewtClick()
 {
-    if (!m_testFile.isEmpty() && QFileInfo::exists(m_testFile)) {
-        orlam::ViewTest(m_testFile, QStringLiteral("view#"), QFileInfo(m_testFile).completeBaseName(), m_questionWord,
-                        0);
-        return;
-    }
-    // The test as it stands, beside the resource folders so that its pictures show.
-    takeText();
-    const QString preview = QDir(m_paths.testsFolder()).filePath(QStringLiteral("ttest.tst"));
+    // The test as it stands is written for the preview: the screen goes into it first.
+    if (!m_open.previewsOwnFile())
+        takeText();
     ui::guarded(this, [&] {
-        testfile::save(preview, m_core.document(m_resourceCounter));
-        orlam::ViewTest(preview, QStringLiteral("view#"), QStringLiteral("temp"), m_questionWord, 0);
+        m_open.preview([&](const QString &file, const QString &title) {
+            orlam::ViewTest(file, QStringLiteral("view#"), title, m_questionWord, 0);
+        });
     });
-    QFile::remove(preview);
 }
 
 void TForm1::mnuPropClick()
@@ -868,8 +801,8 @@ void TForm1::closeEvent(QCloseEvent *event)
     if (unsaved()) {
         switch (ui::askYesNoCancel(this, exitCaption(), noSaveText())) {
         case ui::Answer::Yes:
-            if (m_testFile.isEmpty() || !save()) {
-                if (m_testFile.isEmpty())
+            if (m_open.file().isEmpty() || !save()) {
+                if (m_open.file().isEmpty())
                     saveAs();
                 event->ignore();
                 return;
@@ -948,14 +881,13 @@ void TForm1::ImportHtml(const QString &page)
     HtmlImport imported;
     const ProgressSink sink = showProgress(LangText(QStringLiteral("convhtml")));
     try {
-        imported = importHtml(page, m_paths.testsFolder(), m_resourceFolder, m_resourceCounter, sink);
+        imported = m_open.importPage(page, sink);
     } catch (const UserError &e) {
         hideProgress();
         ui::error(this, e.message());
         return;
     }
     hideProgress();
-    m_resourceCounter = imported.counter;
     m_text->setHtmlLines(imported.lines);
     m_text->txtEdit->clear();
     m_text->setExternal(true);
@@ -1029,7 +961,7 @@ bool TForm1::runWordProcessor(const QString &page)
 
 void TForm1::showProcessorResult(const QStringList &lines, qint32 counter, const QStringList &missing)
 {
-    m_resourceCounter = counter;
+    m_open.setResourceCounter(counter);
     m_text->setHtmlLines(lines);
     m_text->txtEdit->clear();
     m_text->setExternal(true);
@@ -1053,7 +985,7 @@ void TForm1::btnEditWordClick()
                                         "\"Редактировать\".")) +
                 u'\n' + LangText(QStringLiteral("msgCrWord3"), QStringLiteral("Продолжить?"))))
         return;
-    ProcessorSession session(m_paths.testsFolder(), m_resourceFolder);
+    ProcessorSession session(m_paths.testsFolder(), m_open.resourceFolder());
     try {
         session.startNew();
     } catch (const UserError &e) {
@@ -1065,7 +997,7 @@ void TForm1::btnEditWordClick()
         return;
     }
     ui::guarded(this, [&] {
-        const ProcessorSession::Result result = session.takeBack(m_resourceCounter);
+        const ProcessorSession::Result result = session.takeBack(m_open.resourceCounter());
         showProcessorResult(result.lines, result.counter, result.missing);
     });
     session.finish();
@@ -1073,9 +1005,9 @@ void TForm1::btnEditWordClick()
 
 void TForm1::editInWordProcessor()
 {
-    ProcessorSession session(m_paths.testsFolder(), m_resourceFolder);
+    ProcessorSession session(m_paths.testsFolder(), m_open.resourceFolder());
     try {
-        session.startEditing(m_text->htmlLines(), m_resourceCounter);
+        session.startEditing(m_text->htmlLines(), m_open.resourceCounter());
     } catch (const UserError &e) {
         session.giveBack();
         ui::error(this, e.message());
@@ -1089,7 +1021,7 @@ void TForm1::editInWordProcessor()
     }
     bool taken = false;
     ui::guarded(this, [&] {
-        const ProcessorSession::Result result = session.takeBack(m_resourceCounter);
+        const ProcessorSession::Result result = session.takeBack(m_open.resourceCounter());
         showProcessorResult(result.lines, result.counter, result.missing);
         taken = true;
     });

@@ -4,8 +4,8 @@
 // clicks into its calls.
 #pragma once
 
+#include "opentest.h"
 #include "paths.h"
-#include "testeditor.h"
 
 #include "shared/ttest.h"
 
@@ -30,7 +30,6 @@ class AnswerPane;
 class TextPane;
 class TfrmPTest;
 class TfrmSLT;
-struct SaveState;
 
 class TForm1 : public QMainWindow
 {
@@ -42,16 +41,17 @@ public:
     ~TForm1() override;
 
     const EditorPaths &paths() const { return m_paths; }
-    TestEditor &core() { return m_core; }
+    TestEditor &core() { return m_open.core(); }
+    OpenTest &openTest() { return m_open; }
     TextPane *text() const { return m_text; }
     AnswerPane *answers() const { return m_answers; }
     TfrmPTest *frmPTest() const { return m_properties; }
     TfrmSLT *frmSLT() const { return m_library; }
     // The resource folder of the test, relative to the tests folder, and the test's resource counter.
-    const QString &resourceFolder() const { return m_resourceFolder; }
-    qint32 resourceCounter() const { return m_resourceCounter; }
-    const QString &currentTestFile() const { return m_testFile; }
-    const QString &pendingImport() const { return m_pendingImport; }
+    const QString &resourceFolder() const { return m_open.resourceFolder(); }
+    qint32 resourceCounter() const { return m_open.resourceCounter(); }
+    const QString &currentTestFile() const { return m_open.file(); }
+    const QString &pendingImport() const { return m_open.pendingImport(); }
     const QString &questionWord() const { return m_questionWord; }
     int splitter() const { return m_splitter; }
     // The test differs from its file: a question or its text changed.
@@ -162,11 +162,10 @@ private:
     // Saving under a name is the library dialog's.
     void saveAs();
     bool save();
-    SaveState saveState() const;
     QStringList saveAsStem(const QString &stem);
     bool openStem(const QString &stem);
     // Shows a test read from a file: its questions, the first one on screen.
-    void showTest(const TTest &test);
+    void showTest(const QStringList &problems);
     void reportProblems(const QStringList &problems);
     // Runs the word processor on the page and waits for it, the window disabled but painted; false
     // when it could not be started (the teacher has been told why).
@@ -174,17 +173,14 @@ private:
     void showProcessorResult(const QStringList &lines, qint32 counter, const QStringList &missing);
 
     EditorPaths m_paths;
-    TestEditor m_core;
+    OpenTest m_open;
+    TestEditor &m_core;
     TextPane *m_text;
     AnswerPane *m_answers;
     TfrmPTest *m_properties;
     TfrmSLT *m_library;
     QWidget *m_centre;
     QWidget *m_ll1;
-    QString m_resourceFolder;
-    qint32 m_resourceCounter = 0;
-    QString m_testFile;
-    QString m_pendingImport;
     QString m_wordProcessor;
     QString m_questionWord;
     QString m_caption;

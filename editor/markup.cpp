@@ -2,27 +2,6 @@
 
 namespace editor {
 
-QString attributeValue(const QString &line, const QString &tag, const QString &attribute)
-{
-    if (!line.contains(u'<' + tag))
-        return {};
-    const qsizetype at = line.indexOf(attribute);
-    if (at < 0)
-        return {};
-    const qsizetype equals = line.indexOf(u'=', at + attribute.size());
-    if (equals < 0)
-        return {};
-    const qsizetype start = equals + 1;
-    if (start < line.size() && line[start] == u'"') {
-        const qsizetype close = line.indexOf(u'"', start + 1);
-        return line.mid(start + 1, close < 0 ? -1 : close - start - 1);
-    }
-    qsizetype end = start;
-    while (end < line.size() && line[end] != u' ' && line[end] != u'>')
-        ++end;
-    return line.mid(start, end - start);
-}
-
 QList<MarkupSpan> markupSpans(const QString &line, MarkupState from, MarkupState *to)
 {
     QList<MarkupSpan> spans;

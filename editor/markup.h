@@ -1,15 +1,15 @@
 // Reading and colouring the HTML code of a question text.
 #pragma once
 
+#include "pelmor/pelmor.h"
+
 #include <QList>
 #include <QString>
 
 namespace editor {
 
-// The value of attribute `attribute` in a `tag` tag of the line: only when the line holds "<" + tag and
-// the attribute (letter case as written). The value follows the attribute and "="; after a double quote
-// it runs to the next double quote, else to the next blank or ">". Empty when there is none.
-QString attributeValue(const QString &line, const QString &tag, const QString &attribute);
+// The value of an attribute in a tag of the line, as the question page is read.
+using pelmor::attributeValue;
 
 // What the code view colours: text outside tags, a tag from "<" or "{" up to and including the next
 // ">" or "}" (blue), and within a tag a quoted value (green) whose quotes keep the tag's colour.

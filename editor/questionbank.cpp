@@ -4,6 +4,8 @@
 #include "library.h"
 #include "testeditor.h"
 
+#include "pelmor/pelmor.h"
+
 #include "shared/cp1251.h"
 #include "shared/lang.h"
 #include "shared/safename.h"
@@ -348,11 +350,8 @@ QStringList linkedPictures(const QString &html)
 QString pageBody(const QStringList &page)
 {
     // The editor's own page places its text in the cell of a table as high as the window.
-    if (page.size() > 5 && page[0].contains(u"<HTML>") && page[4].startsWith(u"<TD")) {
-        const qsizetype cellEnd = page.indexOf(QStringLiteral("</TD>"), 5);
-        if (cellEnd > 0)
-            return page.mid(5, cellEnd - 5).join(u'\n');
-    }
+    if (const pelmor::QuestionPage laidOut = pelmor::QuestionPage::parse(page); laidOut.hasCell)
+        return laidOut.body.join(u'\n');
     QString text = page.join(u'\n');
     static const QRegularExpression bodyOpen(QStringLiteral("<body\\b[^>]*>"),
                                              QRegularExpression::CaseInsensitiveOption);
@@ -372,18 +371,15 @@ QString pageBody(const QStringList &page)
 
 QStringList pageOf(const QString &body)
 {
-    QStringList page{
-        QStringLiteral("<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\">"
-                       "</HEAD>"),
-        QStringLiteral("<BODY>")};
+    // A bank's text has no colour and no place of its own on the page.
+    pelmor::QuestionPage page;
     for (QString line : textfile::splitLines(body)) {
         // HTML takes a leading blank for none; the test file would take these lines for its own.
         if (line.startsWith(u"=:") || line.startsWith(u"End <"))
             line.prepend(u' ');
-        page << toCodePage(line);
+        page.body << toCodePage(line);
     }
-    page << QStringLiteral("</BODY>") << QStringLiteral("</HTML>");
-    return page;
+    return page.write();
 }
 
 QString plainText(const QString &html)

@@ -319,16 +319,12 @@ void TextPane::HtmlToRich()
     const bool changed = m_textChanged;
     m_loading = true;
     txtEdit->clear();
-    if (lines.size() > 1)
-        if (const auto colour =
-                pelmor::cnvColor(attributeValue(lines[1], QStringLiteral("BODY"), QStringLiteral("BGCOLOR"))))
-            setPageColor(*colour);
-    if (lines.size() > 4) {
-        const auto position = pagePosition(attributeValue(lines[4], QStringLiteral("TD"), QStringLiteral("ALIGN")),
-                                           attributeValue(lines[4], QStringLiteral("TD"), QStringLiteral("VALIGN")));
-        if (position)
+    const pelmor::QuestionPage page = pelmor::QuestionPage::parse(lines);
+    if (page.colour)
+        setPageColor(*page.colour);
+    if (page.position)
+        if (const auto position = pagePosition(page.position->horizontal, page.position->vertical))
             setPosition(*position);
-    }
     txtEdit->setCurrentCharFormat(QTextCharFormat());
     pelmor::HTMLtoRTF(lines, *txtEdit->document());
     // Undo starts from the question as it was shown, never from an empty page.

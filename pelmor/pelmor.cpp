@@ -175,28 +175,77 @@ QTextTable *positionTable(const QTextDocument &page)
 
 } // namespace
 
+QString attributeValue(const QString &line, const QString &tag, const QString &attribute)
+{
+    if (!line.contains(u'<' + tag))
+        return {};
+    const qsizetype at = line.indexOf(attribute);
+    if (at < 0)
+        return {};
+    const qsizetype equals = line.indexOf(u'=', at + attribute.size());
+    if (equals < 0)
+        return {};
+    const qsizetype start = equals + 1;
+    if (start < line.size() && line[start] == u'"') {
+        const qsizetype close = line.indexOf(u'"', start + 1);
+        return line.mid(start + 1, close < 0 ? -1 : close - start - 1);
+    }
+    qsizetype end = start;
+    while (end < line.size() && line[end] != u' ' && line[end] != u'>')
+        ++end;
+    return line.mid(start, end - start);
+}
+
+QStringList QuestionPage::write() const
+{
+    QStringList lines{QStringLiteral(
+        "<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\"></HEAD>")};
+    lines << (colour ? QStringLiteral("<BODY BGCOLOR=\"%1\">")
+                           .arg(hexColor(QColor(config::red(*colour), config::green(*colour), config::blue(*colour))))
+                     : QStringLiteral("<BODY>"));
+    if (position) {
+        const QString valign = verticalOf(position->vertical);
+        const QString cssAlign = valign == u"TOP"      ? QStringLiteral("top")
+                                 : valign == u"BOTTOM" ? QStringLiteral("bottom")
+                                                       : QStringLiteral("middle");
+        // A table of the window's whole height places the text; browsers without a document type honour it.
+        lines << QStringLiteral(
+                     "<TABLE WIDTH=\"100%\" HEIGHT=\"100%\" BORDER=\"0\" CELLSPACING=\"0\" CELLPADDING=\"0\">")
+              << QStringLiteral("<TR>")
+              << QStringLiteral("<TD ALIGN=\"%1\" VALIGN=\"%2\" STYLE=\"vertical-align:%3\">")
+                     .arg(horizontalOf(position->horizontal), valign, cssAlign);
+    }
+    lines << body;
+    if (position)
+        lines << QStringLiteral("</TD>") << QStringLiteral("</TR>") << QStringLiteral("</TABLE>");
+    lines << QStringLiteral("</BODY>") << QStringLiteral("</HTML>");
+    return lines;
+}
+
+QuestionPage QuestionPage::parse(const QStringList &lines)
+{
+    QuestionPage page;
+    if (lines.size() > 1)
+        page.colour = cnvColor(attributeValue(lines[1], QStringLiteral("BODY"), QStringLiteral("BGCOLOR")));
+    if (lines.size() > kCellLine && lines[kCellLine].contains(u"<TD"))
+        page.position = Position{attributeValue(lines[kCellLine], QStringLiteral("TD"), QStringLiteral("ALIGN")),
+                                 attributeValue(lines[kCellLine], QStringLiteral("TD"), QStringLiteral("VALIGN"))};
+    const qsizetype cellEnd = lines.indexOf(QStringLiteral("</TD>"), kCellLine + 1);
+    page.hasCell =
+        lines.size() > kCellLine && lines[0].contains(u"<HTML>") && lines[kCellLine].startsWith(u"<TD") && cellEnd > 0;
+    page.body = page.hasCell ? lines.mid(kCellLine + 1, cellEnd - kCellLine - 1) : lines;
+    return page;
+}
+
 QStringList RTFtoHTML(const QTextDocument &rich, const QString &horizontal, const QString &vertical, TColor pageColor)
 {
-    const QString valign = verticalOf(vertical);
-    const QString cssAlign = valign == u"TOP"      ? QStringLiteral("top")
-                             : valign == u"BOTTOM" ? QStringLiteral("bottom")
-                                                   : QStringLiteral("middle");
-    QStringList lines{
-        QStringLiteral(
-            "<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\"></HEAD>"),
-        QStringLiteral("<BODY BGCOLOR=\"%1\">")
-            .arg(hexColor(QColor(config::red(pageColor), config::green(pageColor), config::blue(pageColor)))),
-        // A table of the window's whole height places the text; browsers without a document type honour it.
-        QStringLiteral("<TABLE WIDTH=\"100%\" HEIGHT=\"100%\" BORDER=\"0\" CELLSPACING=\"0\" CELLPADDING=\"0\">"),
-        QStringLiteral("<TR>"),
-        QStringLiteral("<TD ALIGN=\"%1\" VALIGN=\"%2\" STYLE=\"vertical-align:%3\">")
-            .arg(horizontalOf(horizontal), valign, cssAlign)};
+    QuestionPage page;
+    page.colour = pageColor;
+    page.position = QuestionPage::Position{horizontal, vertical};
     const QFont documentFont = rich.defaultFont();
     for (QTextBlock block = rich.begin(); block.isValid(); block = block.next())
-        lines << paragraphHtml(block, documentFont);
-    lines << QStringLiteral("</TD>") << QStringLiteral("</TR>") << QStringLiteral("</TABLE>")
-          << QStringLiteral("</BODY>") << QStringLiteral("</HTML>");
-    return lines;
+        page.body << paragraphHtml(block, documentFont);
+    return page.write();
 }
 
 void HTMLtoRTF(const QStringList &html, QTextDocument &rich)
@@ -205,11 +254,7 @@ void HTMLtoRTF(const QStringList &html, QTextDocument &rich)
     page.setDefaultFont(rich.defaultFont());
     // A page as written here is read from its paragraphs alone: inside a table cell the reader would
     // take an empty first paragraph for two.
-    const qsizetype cellEnd = html.indexOf(QStringLiteral("</TD>"), kCellLine + 1);
-    if (html.size() > kCellLine && html[0].contains(u"<HTML>") && html[kCellLine].startsWith(u"<TD") && cellEnd > 0)
-        page.setHtml(html.mid(kCellLine + 1, cellEnd - kCellLine - 1).join(u'\n'));
-    else
-        page.setHtml(html.join(u'\n'));
+    page.setHtml(QuestionPage::parse(html).body.join(u'\n'));
 
     QTextCursor source(&page);
     if (QTextTable *table = positionTable(page)) {

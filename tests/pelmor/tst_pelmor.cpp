@@ -99,6 +99,8 @@ private slots:
     void foreignPages();
     void colours_data();
     void colours();
+    void questionPage_data();
+    void questionPage();
 };
 
 void TstPelmor::roundTripKeepsEveryAttribute_data()
@@ -279,6 +281,52 @@ void TstPelmor::colours()
 {
     QFETCH(QString, text);
     QTEST(pelmor::cnvColor(text), "color");
+}
+
+void TstPelmor::questionPage_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("coloured");
+    QTest::addColumn<QString>("horizontal");
+    QTest::addColumn<QString>("vertical");
+    QTest::addColumn<bool>("hasCell");
+    QTest::addColumn<QStringList>("body");
+
+    pelmor::QuestionPage laidOut;
+    laidOut.colour = config::rgb(0xFF, 0xFF, 0xCC);
+    laidOut.position = pelmor::QuestionPage::Position{QStringLiteral("RIGHT"), QStringLiteral("BOTTOM")};
+    laidOut.body = {QStringLiteral("<P>один</P>"), QStringLiteral("<P>два</P>")};
+    QTest::newRow("the editor's page") << laidOut.write() << true << "RIGHT"
+                                       << "BOTTOM" << true << laidOut.body;
+    // A page without a place for its text (a bank's) has its text right in the body.
+    pelmor::QuestionPage plain;
+    plain.body = {QStringLiteral("<P>текст</P>"), QStringLiteral("<P>ещё</P>"), QStringLiteral("<P>и ещё</P>")};
+    const QStringList plainLines = plain.write();
+    QCOMPARE(plainLines.value(1), QStringLiteral("<BODY>"));
+    QTest::newRow("no colour, no cell") << plainLines << false << QString() << QString() << false << plainLines;
+    // The cell never closed: the whole page is the text, though line 5 still names a position.
+    QStringList open = laidOut.write();
+    open.removeAll(QStringLiteral("</TD>"));
+    QTest::newRow("cell not closed") << open << true << "RIGHT"
+                                     << "BOTTOM" << false << open;
+}
+
+void TstPelmor::questionPage()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, horizontal);
+    const pelmor::QuestionPage page = pelmor::QuestionPage::parse(lines);
+    QTEST(page.colour.has_value(), "coloured");
+    QCOMPARE(page.position.has_value(), !horizontal.isEmpty());
+    if (page.position) {
+        QCOMPARE(page.position->horizontal, horizontal);
+        QTEST(page.position->vertical, "vertical");
+    }
+    QTEST(page.hasCell, "hasCell");
+    QTEST(page.body, "body");
+    // A page read back is written as it was.
+    if (page.hasCell)
+        QCOMPARE(page.write(), lines);
 }
 
 QTEST_MAIN(TstPelmor)
