@@ -458,7 +458,9 @@ void TfrmReg::LLang(ui::Recaptioner &r)
     r.owned(this, ui::Kind::Label, ui::Part::Caption, ui::KeyForm::Name);
     r.owned(this, ui::Kind::BitmapButton, ui::Part::Caption, ui::KeyForm::Name);
     r.owned(this, ui::Kind::SpeedButton, ui::Part::Caption, ui::KeyForm::Name);
-    r.caption(msgText, QStringLiteral("frmRegmsgText"));
+    // A message on show (a lost connection, a kept result) stays as it is when the window is shown.
+    if (msgB->isHidden())
+        r.caption(msgText, QStringLiteral("frmRegmsgText"));
 }
 
 void TfrmReg::LLang()
