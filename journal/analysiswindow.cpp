@@ -85,6 +85,7 @@ TfrmAnalysis::TfrmAnalysis(QWidget *parent) : QWidget(parent, Qt::Window)
     pgTabs->addTab(chtMarks, QString());
 
     lblNotes = new QLabel(this);
+    lblNotes->setTextFormat(Qt::PlainText); // pupils' names, as they registered
     lblNotes->setObjectName(QStringLiteral("lblNotes"));
     lblNotes->setWordWrap(true);
     QPalette notes = lblNotes->palette();

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QTextDocument>
 
 namespace journal {
 namespace {
@@ -42,6 +43,8 @@ QImage photoOrNone(const QString &path)
 QLabel *valueLabel(QWidget *parent, const QString &name, QRect where, bool bold, bool wrapped = false)
 {
     auto *label = ui::named(new QLabel(parent), name);
+    // Names and notes are shown as text, never as markup that could load a file.
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(where);
     QFont font = label->font();
     font.setBold(bold);
@@ -65,7 +68,7 @@ ui::Label *captionLabel(QWidget *parent, const QString &name, const QString &tex
 void setOneLine(QLabel *label, const QString &text)
 {
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
-    label->setToolTip(text);
+    label->setToolTip(Qt::convertFromPlainText(text));
 }
 
 } // namespace

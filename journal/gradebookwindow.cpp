@@ -39,6 +39,7 @@ TfrmGradebook::TfrmGradebook(const QString &root, QWidget *parent) : QWidget(par
     tblGrid->verticalHeader()->hide();
     tblGrid->verticalHeader()->setDefaultSectionSize(tblGrid->fontMetrics().height() + 6);
     lblNote = new QLabel(this);
+    lblNote->setTextFormat(Qt::PlainText); // pupils' names, as they registered
     lblNote->setWordWrap(true);
     btnXlsx = new QPushButton(this);
     btnXlsx->setObjectName(QStringLiteral("btnXlsx"));

@@ -340,6 +340,8 @@ void TForm1::buildHeader(QWidget *centre)
         caption->move(kHeaderCaptionLeft, kHeaderLineTop[line]);
         // The values are the store's own texts, never re-captioned.
         QLabel *value = ui::named(new QLabel(bxMsg), valueNames[line]);
+        // Class and topic names come from the pupils' registrations: shown as text, never as markup.
+        value->setTextFormat(Qt::PlainText);
         QFont bold = value->font();
         bold.setBold(true);
         value->setFont(bold);

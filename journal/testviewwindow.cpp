@@ -32,6 +32,7 @@ TfrmVT::TfrmVT(const QString &testsFolder, QWidget *parent)
 
     VV = ui::named(new ui::PageBrowser(this), QStringLiteral("VV"));
     lbl1 = ui::named(new ui::Label(this), QStringLiteral("lbl1"));
+    lbl1->setTextFormat(Qt::PlainText); // the pupil's and the test's own texts
     lstV = ui::named(new QListWidget(this), QStringLiteral("lstV"));
     lstLOtv = ui::named(new QListWidget(this), QStringLiteral("lstLOtv"));
     lstROtv = ui::named(new QListWidget(this), QStringLiteral("lstROtv"));

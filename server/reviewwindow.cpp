@@ -29,6 +29,7 @@ TfrmResult::TfrmResult(std::function<QString()> questionWord, QWidget *parent)
     setWindowTitle(QStringLiteral("Результаты тестирования"));
     // Stands in the empty list when the record holds no answers for the entry.
     lblNote = ui::named(new QLabel(lstRes->viewport()), QStringLiteral("lblNote"));
+    lblNote->setTextFormat(Qt::PlainText);
     lblNote->setWordWrap(true);
     lblNote->setAlignment(Qt::AlignCenter);
     lblNote->setGeometry(lstRes->viewport()->rect().adjusted(8, 8, -8, -8));

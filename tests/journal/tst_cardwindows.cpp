@@ -10,10 +10,12 @@
 #include "shared/ui/dialogs.h"
 
 #include "../support/journalstore.h"
+#include "../support/openwatch.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -45,6 +47,7 @@ private slots:
     void viewerShowsCardAndRating();
     void photoKeepsItsProportions();
     void cancelWritesNothing();
+    void markupInACardIsShownAsText();
 };
 
 void TstCardWindows::initTestCase()
@@ -164,6 +167,29 @@ void TstCardWindows::cancelWritesNothing()
     QVERIFY(!editor.isVisible());
     QCOMPARE(closed.size(), 1);
     QVERIFY(!QFileInfo::exists(school.path(u"Pupils/5А/Олег Кузнецов.ipc"_s)));
+}
+
+// A card's texts are the teacher's and the pupils' own: markup in them is shown as typed, and a
+// picture it names is never opened, not even from the tool tip.
+void TstCardWindows::markupInACardIsShownAsText()
+{
+    const journaltest::StoreCopy school(QStringLiteral(TEST_DATA_DIR "/journal/school"));
+    const openwatch::NoticedPipe outside(school.path(u"outside.png"_s));
+    const QString markup = u"<img src=\"%1\">"_s.arg(school.path(u"outside.png"_s));
+    textfile::writeLines(school.path(u"Pupils/5А/Иван Петров.ipc"_s),
+                         {u"[info]"_s, u"adress="_s + markup, u"note="_s + markup, u"otch="_s + markup});
+    const journal::LoadedTopic loaded = journal::loadTopic(school.root(), u"5А"_s, u"10.03.25"_s, kHtml);
+    journal::TfrmVCard viewer(school.root(), nullptr);
+    viewer.showCard(contextOf(loaded, u"Иван Петров.ppl"_s));
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    for (QLabel *label : viewer.findChildren<QLabel *>()) {
+        label->grab();
+        if (!label->toolTip().isEmpty())
+            QTextDocument().setHtml(label->toolTip());
+    }
+    QCOMPARE(viewer.lblNote->text(), markup);
+    QVERIFY(!outside.opened());
 }
 
 QTEST_MAIN(TstCardWindows)
