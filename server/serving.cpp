@@ -439,10 +439,13 @@ void ServingCore::disconnected(quint64 connection)
         tellServing();
 }
 
-QList<quint64> ServingCore::servingConnections() const
+namespace {
+
+// The connections of a table whose entries carry the order they began in, in that order.
+template <typename Entry> QList<quint64> inOrder(const QHash<quint64, Entry> &table)
 {
     QList<QPair<quint64, quint64>> byOrder;
-    for (auto it = m_serving.cbegin(); it != m_serving.cend(); ++it)
+    for (auto it = table.cbegin(); it != table.cend(); ++it)
         byOrder.append({it->order, it.key()});
     std::sort(byOrder.begin(), byOrder.end());
     QList<quint64> out;
@@ -451,16 +454,16 @@ QList<quint64> ServingCore::servingConnections() const
     return out;
 }
 
+} // namespace
+
+QList<quint64> ServingCore::servingConnections() const
+{
+    return inOrder(m_serving);
+}
+
 QList<quint64> ServingCore::uploadConnections() const
 {
-    QList<QPair<quint64, quint64>> byOrder;
-    for (auto it = m_uploads.cbegin(); it != m_uploads.cend(); ++it)
-        byOrder.append({it->order, it.key()});
-    std::sort(byOrder.begin(), byOrder.end());
-    QList<quint64> out;
-    for (const auto &[order, connection] : byOrder)
-        out.append(connection);
-    return out;
+    return inOrder(m_uploads);
 }
 
 QList<quint64> ServingCore::queue() const
