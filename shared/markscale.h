@@ -18,8 +18,6 @@ struct MarkScale
     bool strict = false;
 
     int count() const { return int(bounds.size()); }
-    // Lower bound of mark k (1-based): b(k-1), with b0 = 0.
-    int lowerBound(int mark) const { return mark <= 1 ? 0 : bounds.value(mark - 2); }
     int markOf(int percent) const { return MarkScale::markOf(bounds, percent); }
 
     // The highest mark k with b(k-1) <= percent <= bk: a percentage on a shared bound gets the higher mark.

@@ -13,7 +13,6 @@ struct Fixed4
 
     static constexpr qint64 kScale = 10000;
     static Fixed4 fromUnits(qint64 units) { return Fixed4{units}; }
-    static Fixed4 fromInt(qint64 whole) { return Fixed4{whole * kScale}; }
     // numerator / denominator rounded to the nearest 0.0001, ties to even. denominator > 0.
     static Fixed4 ratio(qint64 numerator, qint64 denominator);
 
