@@ -10,6 +10,9 @@
 #include <QAbstractSocket>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -71,6 +74,9 @@ TcpServing::TcpServing(HandoffServer &listener, ServingEnvironment env, QObject 
               QStringLiteral(" (") + text + u')');
     };
     m_sockets = new SocketSet(std::move(handlers), this);
+    if (!m_sockets->isValid())
+        m_log(QStringLiteral("Error Server -> Code: %1 (epoll: ").arg(int(QAbstractSocket::UnknownSocketError)) +
+              QString::fromLocal8Bit(std::strerror(errno)) + u')');
     connect(m_filer, &Filer::filed, this, [this](const IntakeOutcome &outcome) {
         for (const QString &line : outcome.logLines)
             m_log(line);
