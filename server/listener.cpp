@@ -13,6 +13,14 @@ QString openedLogLine(quint16 port)
            LangText(QStringLiteral("Port"), QStringLiteral("Порт:")) + u' ' + QString::number(port) + u';';
 }
 
+void HandoffServer::incomingConnection(qintptr descriptor)
+{
+    if (m_taker)
+        m_taker(descriptor);
+    else
+        QTcpServer::incomingConnection(descriptor);
+}
+
 Listener::Listener(QObject *parent) : QObject(parent) {}
 
 bool Listener::open(quint16 port)

@@ -4,7 +4,25 @@
 #include <QObject>
 #include <QTcpServer>
 
+#include <functional>
+
 namespace server {
+
+// A listening socket that can hand its accepted connections over as bare descriptors, for a socket
+// layer of their own; without a taker they become QTcpSockets as usual.
+class HandoffServer : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+    // The taker owns each descriptor given to it.
+    void setHandoff(std::function<void(qintptr descriptor)> taker) { m_taker = std::move(taker); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    std::function<void(qintptr)> m_taker;
+};
 
 // "Сервер открыт -> Хост: <host>; Порт: <port>;" for the event log.
 QString openedLogLine(quint16 port);
@@ -21,7 +39,7 @@ public:
     bool isListening() const { return m_server.isListening(); }
     quint16 port() const { return m_server.serverPort(); }
     QString errorString() const { return m_server.errorString(); }
-    QTcpServer &socket() { return m_server; }
+    HandoffServer &socket() { return m_server; }
 
 signals:
     // The socket listens on the port / has stopped listening (the announcement follows both).
@@ -29,7 +47,7 @@ signals:
     void closed();
 
 private:
-    QTcpServer m_server;
+    HandoffServer m_server;
 };
 
 } // namespace server

@@ -4,19 +4,20 @@
 
 #include "filer.h"
 #include "serving.h"
+#include "socketset.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QTimer>
 
-class QTcpServer;
 namespace config {
 class RootConfig;
 }
-class QTcpSocket;
 
 namespace server {
+
+class HandoffServer;
 
 // The serving slot's time limit from the settings; a value that cannot be used is logged and the
 // default taken, so the server still starts.
@@ -29,7 +30,7 @@ class TcpServing : public QObject
     Q_OBJECT
 public:
     // The core is made with the environment given, whose send and close are filled in here.
-    TcpServing(QTcpServer &listener, ServingEnvironment env, QObject *parent = nullptr);
+    TcpServing(HandoffServer &listener, ServingEnvironment env, QObject *parent = nullptr);
     ~TcpServing() override;
 
     ServingCore &core() { return *m_core; }
@@ -42,17 +43,15 @@ public:
     static constexpr int kCloseGraceMs = 2000;
 
 private:
-    void accept();
+    void accept(qintptr descriptor);
     void drop(quint64 connection);
     template <typename F> void guarded(quint64 connection, F &&body);
-    void flushSent();
 
-    QTcpServer &m_listener;
+    HandoffServer &m_listener;
     std::function<void(const QString &)> m_log;
     Filer *m_filer;
     std::unique_ptr<ServingCore> m_core;
-    QHash<quint64, QTcpSocket *> m_sockets;
-    QList<quint64> m_unflushed; // sent to while handling an event, not yet flushed
+    SocketSet *m_sockets;
     quint64 m_next = 1;
     QElapsedTimer m_clock;
     QTimer m_tick;
