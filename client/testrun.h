@@ -4,6 +4,7 @@
 
 #include "client/scoring.h"
 #include "shared/results.h"
+#include "shared/testdoc.h"
 #include "shared/ttest.h"
 #include "shared/wire.h"
 
@@ -24,7 +25,7 @@ RandomSource systemRandom();
 // swaps with item j, j drawn uniformly from 0 .. n - 2 (0 when n is 1). Two pairs always come reversed.
 QStringList shuffleRightColumn(QStringList items, const RandomSource &random);
 
-enum class AnswerKind { Choice = 1, Matching = 2, Typed = 3 };
+using AnswerKind = testdoc::AnswerKind;
 
 // What the test file says about one question (its section "<№q>").
 struct Question

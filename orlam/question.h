@@ -2,7 +2,7 @@
 // for it, with or without a pupil's answer beside the right one.
 #pragma once
 
-#include "shared/ttest.h"
+#include "shared/testdoc.h"
 
 #include <QList>
 #include <QString>
@@ -12,7 +12,7 @@
 
 namespace orlam {
 
-enum class AnswerKind { Choice = 1, Matching = 2, Typed = 3 };
+using AnswerKind = testdoc::AnswerKind;
 
 struct Question
 {
