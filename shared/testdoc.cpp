@@ -247,23 +247,20 @@ void writeTestType(TTest &test, TestType type, qint32 shownCount)
 
 int questionsAsked(const TTest &test, AskedCount rule)
 {
-    const qint32 inFile = questionCount(test);
     const bool dynamic = testType(test) == TestType::Dynamic;
-    switch (rule) {
-    case AskedCount::Clamped:
-        return dynamic ? std::min(inFile, shownCount(test)) : inFile;
-    case AskedCount::AsStored: {
-        const qint32 count = dynamic ? shownCount(test) : inFile;
+    if (rule == AskedCount::AsStored) {
+        // Only the count the blocks are cut by is read: a damaged other count changes nothing here.
+        const qint32 count = dynamic ? shownCount(test) : questionCount(test);
         if (count < 0)
             throw UserError(QStringLiteral("Число вопросов теста (%1=%2) меньше нуля")
                                 .arg(dynamic ? kShownCount : kQuestionCount)
                                 .arg(count));
         return count;
     }
-    case AskedCount::Strict:
-        break;
-    }
+    const qint32 inFile = questionCount(test);
     const qint32 toAsk = dynamic ? shownCount(test) : inFile;
+    if (rule == AskedCount::Clamped)
+        return std::min(inFile, toAsk);
     // Either would never reach the last question: the run could not end and its result never be sent.
     if (inFile < 1)
         throw UserError(QStringLiteral("В тесте нет вопросов (%1 = %2)").arg(kQuestionCount).arg(inFile));

@@ -72,8 +72,8 @@ enum class AskedCount {
     // The question count; for a dynamic test the smaller of it and the shown count. Never throws
     // for a count out of range (the server loading a test).
     Clamped,
-    // The shown count of a dynamic test, else the question count; a negative count throws
-    // (the results store, which cuts answer blocks by it).
+    // The shown count of a dynamic test, else the question count, the other one unread; a negative
+    // count throws (the results store, which cuts answer blocks by it).
     AsStored,
     // As AsStored, but throws unless the test has questions and a dynamic one shows 1 .. the question
     // count (the pupil program, whose run must reach its last question).

@@ -278,6 +278,9 @@ void TstTestDoc::questionsAsked_data()
     QTest::newRow("no header keys") << QStringList{} << 0 << 0 << kThrows;
     QTest::newRow("cntV negative") << QStringList{u"=:cntV"_s, u"-1"_s} << -1 << kThrows << kThrows;
     QTest::newRow("text in cntV") << QStringList{u"=:cntV"_s, u"пять"_s} << kThrows << kThrows << kThrows;
+    QTest::newRow("text in cntV of a dynamic test")
+        << QStringList{u"=:countView"_s, u"2"_s, u"=:TypeTest"_s, u"Dynamic"_s, u"=:cntV"_s, u"пять"_s} << kThrows << 2
+        << kThrows;
     QTest::newRow("text in countView") << QStringList{u"=:countView"_s, u"три"_s,    u"=:TypeTest"_s,
                                                       u"Dynamic"_s,     u"=:cntV"_s, u"5"_s}
                                        << kThrows << kThrows << kThrows;
@@ -418,6 +421,12 @@ void TstTestDoc::damagedNumbers_data()
                                         << false;
     QTest::newRow("long count, refuse, stop")
         << huge << stop << longRefuse << false << QStringList() << QList<int>() << true;
+    // The question has eight lines: a count of eight can still be walked, nine cannot.
+    QTest::newRow("count of the line count")
+        << QStringList{u"=:Otv1"_s, u"1. а"_s, u"=:cntO"_s, u"8"_s} << refuse << longRefuse << false
+        << (QStringList{QStringLiteral("1. а")} + QStringList(7, QString())) << QList<int>() << false;
+    QTest::newRow("count one past the line count") << QStringList{u"=:Otv1"_s, u"1. а"_s, u"=:cntO"_s, u"9"_s} << refuse
+                                                   << longRefuse << true << QStringList() << QList<int>() << false;
     QTest::newRow("negative count") << QStringList{u"=:Otv1"_s, u"1. а"_s, u"=:cntO"_s, u"-3"_s} << refuse << longRefuse
                                     << false << QStringList() << QList<int>() << false;
 }
