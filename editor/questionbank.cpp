@@ -552,13 +552,13 @@ TTest testFromBank(QuestionBank &bank, const QString &folderPath, const QString 
         screen.kind = q.kind;
         // A page with pictures is edited as the editor's imported pages are, outside the rich text.
         screen.external = testfile::referencesResources(screen.text);
-        if (q.kind == 1) {
+        if (q.kind == AnswerKind::Choice) {
             for (qsizetype c = 0; c < q.choices.size(); ++c) {
                 screen.choices << QStringLiteral("%1. %2").arg(c + 1).arg(
                     storable(q.choices[c], false, q.number, bank.notes));
                 screen.ticks << q.correct.value(c);
             }
-        } else if (q.kind == 2) {
+        } else if (q.kind == AnswerKind::Matching) {
             for (const QString &item : q.left)
                 screen.left << storable(item, true, q.number, bank.notes);
             for (const QString &item : q.right)
@@ -628,9 +628,9 @@ QList<TTest> questionSections(const TTest &test, int count)
 
 bool hasAnswers(const BankQuestion &q)
 {
-    if (q.kind == 1)
+    if (q.kind == AnswerKind::Choice)
         return !q.choices.isEmpty();
-    if (q.kind == 2)
+    if (q.kind == AnswerKind::Matching)
         return !q.left.isEmpty();
     return !q.expected.isEmpty();
 }

@@ -106,7 +106,7 @@ void TestEditor::StoreQuestion(const ProgressSink &progress)
     }
     testdoc::StoredQuestion q;
     q.text = m_screen.text;
-    q.kind = testdoc::AnswerKind(m_screen.kind);
+    q.kind = m_screen.kind;
     q.external = m_screen.external;
     q.options = m_screen.choices;
     for (int i = 0; i < m_screen.ticks.size(); ++i)
@@ -127,7 +127,7 @@ void TestEditor::LoadQuestion(int index, const ProgressSink &progress)
     testdoc::StoredQuestion q = testdoc::readQuestion(m_test, index + 1, kEditorReading, progress);
     QuestionScreen loaded;
     loaded.text = std::move(q.text);
-    loaded.kind = int(*q.kind);
+    loaded.kind = *q.kind;
     loaded.external = q.external;
     loaded.choices = std::move(q.options);
     loaded.ticks = QList<bool>(loaded.choices.size(), false);
@@ -243,17 +243,17 @@ void TestEditor::setScreen(const QuestionScreen &screen)
     m_unsaved = true;
 }
 
-void TestEditor::setKind(int kind)
+void TestEditor::setKind(AnswerKind kind)
 {
-    if (kind >= 1 && kind <= 3)
+    if (int(kind) >= 1 && int(kind) <= 3)
         m_screen.kind = kind;
 }
 
 int TestEditor::selected() const
 {
-    if (m_screen.kind == 1)
+    if (m_screen.kind == AnswerKind::Choice)
         return m_choiceSelected;
-    if (m_screen.kind == 2)
+    if (m_screen.kind == AnswerKind::Matching)
         return m_rightActive ? m_rightSelected : m_leftSelected;
     return -1;
 }
@@ -265,7 +265,7 @@ void TestEditor::activateColumn(bool right)
 
 QString TestEditor::selectAnswer(int row)
 {
-    if (m_screen.kind == 1) {
+    if (m_screen.kind == AnswerKind::Choice) {
         if (row < 0 || row >= m_screen.choices.size())
             return {};
         m_choiceSelected = row;
@@ -273,7 +273,7 @@ QString TestEditor::selectAnswer(int row)
         const QString &choice = m_screen.choices[row];
         return choice.mid(choice.indexOf(u' ') + 1);
     }
-    if (m_screen.kind == 2) {
+    if (m_screen.kind == AnswerKind::Matching) {
         if (row < 0 || row >= column().size())
             return {};
         columnSelection() = row;
@@ -300,12 +300,12 @@ void TestEditor::addAnswer(const QString &text)
     m_unsaved = true;
     if (text.isEmpty())
         return;
-    if (m_screen.kind == 1) {
+    if (m_screen.kind == AnswerKind::Choice) {
         m_screen.choices << QStringLiteral("%1. %2").arg(m_screen.choices.size() + 1).arg(text);
         m_screen.ticks << false;
         m_choiceSelected = int(m_screen.choices.size()) - 1;
         followSelection(m_choiceSelected, int(m_screen.choices.size()), true);
-    } else if (m_screen.kind == 2) {
+    } else if (m_screen.kind == AnswerKind::Matching) {
         if (text.contains(u'#'))
             throw UserError(QStringLiteral("Ответ не может содержать символ \"#\": %1").arg(text));
         column() << text;
@@ -317,7 +317,7 @@ void TestEditor::addAnswer(const QString &text)
 void TestEditor::deleteAnswer()
 {
     m_unsaved = true;
-    if (m_screen.kind == 1) {
+    if (m_screen.kind == AnswerKind::Choice) {
         if (m_choiceSelected < 0 || m_choiceSelected >= m_screen.choices.size())
             return;
         m_screen.choices.removeAt(m_choiceSelected);
@@ -326,7 +326,7 @@ void TestEditor::deleteAnswer()
             m_screen.choices[i] = renumbered(i + 1, m_screen.choices[i]);
         m_choiceSelected = m_screen.choices.isEmpty() ? -1 : 0;
         followSelection(m_choiceSelected, int(m_screen.choices.size()));
-    } else if (m_screen.kind == 2) {
+    } else if (m_screen.kind == AnswerKind::Matching) {
         int &row = columnSelection();
         if (row < 0 || row >= column().size())
             return;
@@ -341,12 +341,12 @@ void TestEditor::changeAnswer(const QString &text)
     m_unsaved = true;
     if (text.isEmpty())
         return;
-    if (m_screen.kind == 1) {
+    if (m_screen.kind == AnswerKind::Choice) {
         if (m_choiceSelected < 0 || m_choiceSelected >= m_screen.choices.size())
             return;
         QString &choice = m_screen.choices[m_choiceSelected];
         choice = choice.left(choice.indexOf(u' ') + 1) + text;
-    } else if (m_screen.kind == 2) {
+    } else if (m_screen.kind == AnswerKind::Matching) {
         const int row = columnSelection();
         if (row < 0 || row >= column().size())
             return;
@@ -369,7 +369,7 @@ void TestEditor::moveAnswerDown()
 void TestEditor::moveAnswer(int step)
 {
     m_unsaved = true;
-    if (m_screen.kind == 1) {
+    if (m_screen.kind == AnswerKind::Choice) {
         const int from = m_choiceSelected;
         const int to = from + step;
         if (from < 0 || to < 0 || to >= m_screen.choices.size())
@@ -381,7 +381,7 @@ void TestEditor::moveAnswer(int step)
         m_screen.choices[to] = QString::number(to + 1) + u'.' + fromText;
         m_choiceSelected = to;
         followSelection(to, int(m_screen.choices.size()));
-    } else if (m_screen.kind == 2) {
+    } else if (m_screen.kind == AnswerKind::Matching) {
         int &row = columnSelection();
         const int to = row + step;
         if (row < 0 || to < 0 || to >= column().size())
