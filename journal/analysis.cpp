@@ -42,7 +42,7 @@ struct Attempt
 // What the analysis needs of a question of the test.
 struct QuestionKey
 {
-    int kind = 1;
+    std::optional<testdoc::AnswerKind> kind = testdoc::AnswerKind::Choice;
     QStringList options;  // Otv1 .. Otv<cntO>
     QList<int> rightOnes; // tOtv1 .. tOtv<cntTO>, positions from 0
 };
@@ -68,7 +68,7 @@ QuestionKey readKey(const TTest &test, int question)
                                        testdoc::BadNumber::Stop, testdoc::LongCount::Clamp};
     const testdoc::StoredQuestion stored = testdoc::readQuestion(test, question, how);
     QuestionKey key;
-    key.kind = stored.kind ? int(*stored.kind) : 0;
+    key.kind = stored.kind;
     if (stored.kind == testdoc::AnswerKind::Choice) {
         key.options = stored.options;
         key.rightOnes = stored.rightPositions;
@@ -178,9 +178,9 @@ TestAnalysis analyse(TestGroup &group)
             if (right)
                 continue;
             const auto key = group.keys.find(answer.question);
-            if (s.kind == 1 && key != group.keys.end())
+            if (s.kind == testdoc::AnswerKind::Choice && key != group.keys.end())
                 countWrongOptions(s.wrongAnswers, key->second, answer.answer);
-            else if (s.kind == 2)
+            else if (s.kind == testdoc::AnswerKind::Matching)
                 countWrongAnswer(s.wrongAnswers, itemsBefore(answer.answer, u';').join(QStringLiteral("; ")),
                                  answer.answer);
             else
@@ -448,9 +448,9 @@ QString decimalText(std::optional<double> value)
     return text;
 }
 
-QString kindText(int kind, const AnalysisTexts &texts)
+QString kindText(std::optional<testdoc::AnswerKind> kind, const AnalysisTexts &texts)
 {
-    return kind >= 1 && kind <= 3 ? texts.kindNames[kind - 1] : kNone;
+    return kind ? texts.kindNames[int(*kind) - 1] : kNone;
 }
 
 QString wrongAnswersText(const QuestionStats &question, const AnalysisTexts &texts)

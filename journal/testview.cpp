@@ -47,18 +47,18 @@ QStringList problemPage(const QString &problem)
 }
 
 // The answer split for the kind, and lbl1's caption.
-void showAnswer(QuestionView &v, int kind, const QString &answer)
+void showAnswer(QuestionView &v, testdoc::AnswerKind kind, const QString &answer)
 {
     v.kind = kind;
     v.answerItems.clear();
     v.answerText.clear();
-    v.captionKey = QStringLiteral("frmVTlbl1") + QString::number(kind);
+    v.captionKey = QStringLiteral("frmVTlbl1") + QString::number(int(kind));
     switch (kind) {
-    case 1:
+    case testdoc::AnswerKind::Choice:
         v.answerItems = itemsBefore(answer, u';');
         v.captionDefault = QStringLiteral("Ответы:");
         break;
-    case 2:
+    case testdoc::AnswerKind::Matching:
         v.answerItems = itemsBefore(answer, u';');
         v.captionDefault = QStringLiteral("Соотношение слов:");
         break;
@@ -151,7 +151,7 @@ void TestView::open(const QString &testPath, int index, const QString &answer)
     }
 
     v.page = q.text;
-    const int kind = int(*q.kind);
+    const testdoc::AnswerKind kind = *q.kind;
     if (*q.kind == testdoc::AnswerKind::Matching) {
         v.leftColumn = q.left;
         v.rightColumn = q.right;
