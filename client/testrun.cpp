@@ -1,6 +1,5 @@
 #include "testrun.h"
 
-#include "shared/cp1251.h"
 #include "shared/markscale.h"
 #include "shared/testdoc.h"
 #include "shared/usererror.h"

@@ -143,7 +143,9 @@ struct StoredQuestion
 };
 
 // Reads question `number` (1-based). A question without a section reads as one without text and
-// answers; only the keys of its kind are read.
+// answers; besides the text, the kind and the external flag (which never fail), only the keys of its
+// kind are read. Choice positions are given as stored; positions that name no option are the
+// reader's to drop. On writing, a right position that names no option is not written.
 StoredQuestion readQuestion(const TTest &test, int number, const QuestionReading &how = {},
                             const ProgressSink &progress = {});
 // Throws UserError, before the document changes, when a value cannot be stored (see checkValue and
