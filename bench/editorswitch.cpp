@@ -44,14 +44,17 @@ void buildTest(editor::TestEditor &e)
             e.addQuestion();
         const int lines = linesLeft / (kQuestions - n);
         linesLeft -= lines;
-        QStringList text{QStringLiteral("<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\"></HEAD>")};
+        QStringList text{QStringLiteral(
+            "<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\"></HEAD>")};
         for (int i = 1; i < lines; ++i)
-            text << QStringLiteral("<P STYLE=\"margin-top:0; margin-bottom:0\"><SPAN STYLE=\"font-family:'Arial'; font-size:14pt\">"
-                                   "Вопрос %1, строка %2: сколько будет %1 + %2?</SPAN></P>")
-                        .arg(n + 1)
-                        .arg(i);
+            text
+                << QStringLiteral(
+                       "<P STYLE=\"margin-top:0; margin-bottom:0\"><SPAN STYLE=\"font-family:'Arial'; font-size:14pt\">"
+                       "Вопрос %1, строка %2: сколько будет %1 + %2?</SPAN></P>")
+                       .arg(n + 1)
+                       .arg(i);
         e.setText(text);
-        e.setKind(n % 3 + 1);
+        e.setKind(editor::AnswerKind(n % 3 + 1));
         if (n % 3 == 0) {
             for (int a = 1; a <= 5; ++a)
                 e.addAnswer(QStringLiteral("ответ %1").arg(a));

@@ -6,6 +6,7 @@
 #include "shared/cp1251.h"
 #include "shared/markscale.h"
 #include "shared/results.h"
+#include "shared/testdoc.h"
 #include "shared/testfile.h"
 #include "shared/textfile.h"
 #include "shared/usererror.h"
@@ -140,7 +141,7 @@ void generate(const QString &root, const Shape &shape)
             TTest test;
             for (int q = 1; q <= kQuestions; ++q)
                 test.WriteQuestionText(q, {QStringLiteral("<P>Вопрос %1</P>").arg(q)});
-            test.WriteIntKey(QStringLiteral("<Conf>"), QStringLiteral("cntV"), kQuestions);
+            testdoc::writeQuestionCount(test, kQuestions);
             testfile::save(testfile::testsFolder(root) + u'/' + testFileName(t, v), test);
         }
     }

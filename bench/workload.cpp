@@ -1,6 +1,7 @@
 #include "workload.h"
 
 #include "shared/markscale.h"
+#include "shared/testdoc.h"
 #include "shared/testfile.h"
 #include "shared/textfile.h"
 #include "shared/ttest.h"
@@ -57,18 +58,17 @@ Workload writeWorkload(const QString &root)
     for (int n = 1; n <= Workload::kQuestions; ++n) {
         const QString picture =
             QStringLiteral("рис%1.gif").arg((n - 1) % Workload::kResources + 1, 2, 10, QLatin1Char('0'));
-        test.WriteQuestionText(
-            n, {QStringLiteral("<HTML><BODY>"), QStringLiteral("<P>Вопрос %1</P>").arg(n),
-                QStringLiteral("<P><IMG src=\"%1/%2\"></P>").arg(testfile::resourceFolderName(w.stem), picture),
-                QStringLiteral("</BODY></HTML>")});
-        const QString section = TTest::QuestionSection(n);
-        test.WriteIntKey(section, QStringLiteral("TypAnsw"), 1);
+        testdoc::StoredQuestion q;
+        q.text = {QStringLiteral("<HTML><BODY>"), QStringLiteral("<P>Вопрос %1</P>").arg(n),
+                  QStringLiteral("<P><IMG src=\"%1/%2\"></P>").arg(testfile::resourceFolderName(w.stem), picture),
+                  QStringLiteral("</BODY></HTML>")};
         for (int i = 1; i <= 4; ++i)
-            test.WriteKey(section, QStringLiteral("Otv%1").arg(i), QStringLiteral("%1. ответ").arg(i));
-        test.WriteIntKey(section, QStringLiteral("tOtv1"), n % 4);
-        test.WriteIntKey(section, QStringLiteral("cntO"), 4);
+            q.options << QStringLiteral("%1. ответ").arg(i);
+        q.rightPositions = {n % 4};
+        q.external = true;
+        testdoc::writeQuestion(test, n, q);
     }
-    test.WriteIntKey(QStringLiteral("<Conf>"), QStringLiteral("cntV"), Workload::kQuestions);
+    testdoc::writeQuestionCount(test, Workload::kQuestions);
     testfile::save(testPath, test);
 
     // Varied bytes, so nothing along the way gains from repetition; fixed seeds, so runs compare.

@@ -1,8 +1,7 @@
 #include "testrun.h"
 
-#include "shared/cp1251.h"
 #include "shared/markscale.h"
-#include "shared/testfile.h"
+#include "shared/testdoc.h"
 #include "shared/usererror.h"
 
 #include <QRandomGenerator>
@@ -16,75 +15,32 @@ using namespace Qt::StringLiterals;
 namespace client {
 namespace {
 
-const QString kConf = u"<Conf>"_s;
-
-bool hasSection(const TTest &test, const QString &section)
-{
-    return std::any_of(test.Lines.cbegin(), test.Lines.cend(),
-                       [&](const QString &line) { return cp1251::equalsIgnoreCase(line, section); });
-}
-
-// A count of keys that the document cannot hold (every key takes two lines) is refused before it is
-// walked, so a damaged count never stalls the program.
-int readCount(const TTest &test, const QString &section, const QString &key)
-{
-    const int count = test.ReadIntKey(section, key);
-    if (count > test.Lines.size())
-        throw UserError(
-            u"Вопрос %1: %2 = %3, а в тесте всего %4 строк"_s.arg(section, key).arg(count).arg(test.Lines.size()));
-    return count;
-}
-
-void readAnswers(const TTest &test, Question &q)
-{
-    const QString section = TTest::QuestionSection(q.number);
-    switch (q.kind) {
-    case AnswerKind::Choice: {
-        const int options = readCount(test, section, u"cntO"_s);
-        for (int i = 1; i <= options; ++i)
-            q.options.append(test.ReadKey(section, u"Otv"_s + QString::number(i)));
-        q.oneRightOption = test.ReadKey(section, u"cntTO"_s) == u"1"_s;
-        const int right = readCount(test, section, u"cntTO"_s);
-        for (int i = 1; i <= right; ++i)
-            q.rightPositions.append(test.ReadIntKey(section, u"tOtv"_s + QString::number(i)));
-        break;
-    }
-    case AnswerKind::Matching:
-        q.left = testfile::splitAnswerList(test.ReadKey(section, u"AnswL"_s));
-        q.right = testfile::splitAnswerList(test.ReadKey(section, u"AnswR"_s));
-        break;
-    case AnswerKind::Typed:
-        q.stored = test.ReadKey(section, u"AStr"_s);
-        q.keywordMode = test.ReadKey(section, u"Maska"_s) == u"true"_s;
-        q.caseSensitive = test.ReadKey(section, u"Registr"_s) == u"true"_s;
-        break;
-    }
-}
-
 Question readQuestion(const TTest &test, int number)
 {
+    // The pupil program has always taken any kind but "2" and "3" for a choice; a count or position
+    // that is no number leaves the question shown without answers (it counts 0), with the reason.
+    const testdoc::QuestionReading how{testdoc::KindSpelling::Digit, testdoc::UnknownKind::AsChoice,
+                                       testdoc::BadNumber::Stop, testdoc::LongCount::Refuse};
+    testdoc::StoredQuestion stored = testdoc::readQuestion(test, number, how);
     Question q;
     q.number = number;
-    const QString section = TTest::QuestionSection(number);
-    q.present = hasSection(test, section);
+    q.present = stored.present;
     if (!q.present)
         return q;
-    test.ReadQuestionText(number, q.text);
-    const QString kind = test.ReadKey(section, u"TypAnsw"_s);
-    q.kind = kind == u"2"_s ? AnswerKind::Matching : kind == u"3"_s ? AnswerKind::Typed : AnswerKind::Choice;
-    try {
-        readAnswers(test, q);
-    } catch (const UserError &e) {
-        // The question is shown without answers and counts 0; the window shows why, and the run still
-        // goes on to the end and sends its result.
-        Question empty;
-        empty.number = q.number;
-        empty.present = true;
-        empty.text = q.text;
-        empty.kind = q.kind;
-        empty.readError = e.message();
-        return empty;
+    q.text = std::move(stored.text);
+    q.kind = *stored.kind;
+    if (!stored.problem.isEmpty()) {
+        q.readError = stored.problem;
+        return q;
     }
+    q.options = std::move(stored.options);
+    q.rightPositions = std::move(stored.rightPositions);
+    q.oneRightOption = stored.rightCountText == u"1"_s;
+    q.left = std::move(stored.left);
+    q.right = std::move(stored.right);
+    q.stored = std::move(stored.expected);
+    q.keywordMode = stored.keyWords;
+    q.caseSensitive = stored.caseMatters;
     return q;
 }
 
@@ -132,18 +88,9 @@ TestRun::TestRun(const TTest &test, const wire::TestHeader &header, RandomSource
     for (int bound : header.bounds)
         m_bounds.append(asByte(bound, u"граница оценки"_s));
 
-    m_inFile = m_test.ReadIntKey(kConf, u"cntV"_s);
-    m_toAsk = m_inFile;
-    m_dynamic = m_test.ReadKey(kConf, u"TypeTest"_s) == u"Dynamic"_s;
-    if (m_dynamic)
-        m_toAsk = m_test.ReadIntKey(kConf, u"countView"_s);
-    // Either would never reach the last question: the run could not end and its result never be sent.
-    if (m_inFile < 1)
-        throw UserError(u"В тесте нет вопросов (cntV = %1)"_s.arg(m_inFile));
-    if (m_toAsk < 1 || m_toAsk > m_inFile)
-        throw UserError(
-            u"Динамический тест должен показывать от 1 до %1 вопросов, а не %2 (countView)"_s.arg(m_inFile).arg(
-                m_toAsk));
+    m_toAsk = testdoc::questionsAsked(m_test, testdoc::AskedCount::Strict);
+    m_inFile = testdoc::questionCount(m_test);
+    m_dynamic = testdoc::testType(m_test) == testdoc::TestType::Dynamic;
 
     show(m_dynamic ? draw() : 1);
 }

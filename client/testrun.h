@@ -4,6 +4,7 @@
 
 #include "client/scoring.h"
 #include "shared/results.h"
+#include "shared/testdoc.h"
 #include "shared/ttest.h"
 #include "shared/wire.h"
 
@@ -24,27 +25,27 @@ RandomSource systemRandom();
 // swaps with item j, j drawn uniformly from 0 .. n - 2 (0 when n is 1). Two pairs always come reversed.
 QStringList shuffleRightColumn(QStringList items, const RandomSource &random);
 
-enum class AnswerKind { Choice = 1, Matching = 2, Typed = 3 };
+using AnswerKind = testdoc::AnswerKind;
 
-// What the test file says about one question (its section "<№q>").
+// What the test file says about one question.
 struct Question
 {
     int number = 0;       // q
     bool present = false; // the test has the section; without it the question has no text and no answers
-    QString readError;    // a number key that is not a number; the question is then shown and judged empty
-    QStringList text;     // Vpr: the lines of the HTML page
+    QString readError;    // a count or position that is no number; the question is then shown and judged empty
+    QStringList text;     // the lines of the HTML page
     AnswerKind kind = AnswerKind::Choice;
 
-    QStringList options;         // Otv1 .. Otv<cntO>, in list order
-    QList<int> rightPositions;   // tOtv1 .. tOtv<cntTO>, 0-based list positions
-    bool oneRightOption = false; // cntTO is the text "1": the heading asks for one answer
+    QStringList options;         // in list order
+    QList<int> rightPositions;   // 0-based list positions
+    bool oneRightOption = false; // the right-answer count is the text "1": the heading asks for one answer
 
-    QStringList left;  // AnswL
-    QStringList right; // AnswR, in the order that pairs it with the left column
+    QStringList left;
+    QStringList right; // in the order that pairs it with the left column
 
-    QString stored;             // AStr
-    bool keywordMode = false;   // Maska is "true"
-    bool caseSensitive = false; // Registr is "true"; otherwise the answer field types capitals
+    QString stored;             // the expected answer
+    bool keywordMode = false;   // key words rather than an exact match
+    bool caseSensitive = false; // otherwise the answer field types capitals
 };
 
 // The answer inputs as they stand when the pupil answers or the time runs out. An untouched question

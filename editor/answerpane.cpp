@@ -86,8 +86,11 @@ AnswerPane::AnswerPane(TestEditor &core, QWidget *parent) : QWidget(parent), m_c
     mnuSelOtv = ui::menuItem(this, QStringLiteral("mnuSelOtv"), QStringLiteral("Выбрать ответ(ы)"));
     mnuSootn = ui::menuItem(this, QStringLiteral("mnuSootn"), QStringLiteral("Соотнести ответы"));
     mnuEOtv = ui::menuItem(this, QStringLiteral("mnuEOtv"), QStringLiteral("Ввести ответ"));
-    int kind = 1;
-    for (ui::MenuItem *item : {mnuSelOtv, mnuSootn, mnuEOtv}) {
+    const std::pair<ui::MenuItem *, AnswerKind> kindItems[] = {
+        {mnuSelOtv, AnswerKind::Choice}, {mnuSootn, AnswerKind::Matching}, {mnuEOtv, AnswerKind::Typed}};
+    for (const auto &entry : kindItems) {
+        ui::MenuItem *item = entry.first;
+        const AnswerKind kind = entry.second;
         item->setCheckable(true);
         kinds->addAction(item);
         pmTOtv->addAction(item);
@@ -95,7 +98,6 @@ AnswerPane::AnswerPane(TestEditor &core, QWidget *parent) : QWidget(parent), m_c
             SetAnswerKind(kind);
             emit changed();
         });
-        ++kind;
     }
     connect(imgSTO, &QToolButton::clicked, this,
             [this] { pmTOtv->popup(mapToGlobal(QPoint(lblTOtv->x(), imgSTO->geometry().bottom() + 1))); });
@@ -213,7 +215,7 @@ AnswerPane::AnswerPane(TestEditor &core, QWidget *parent) : QWidget(parent), m_c
     // Without a language text the label stays empty until a kind is chosen.
     lblTOtv->setText(LangText(QStringLiteral("Form1mnuSelOtv")));
     lblInfo->setText(LangText(QStringLiteral("hdef1")));
-    SetAnswerKind(1);
+    SetAnswerKind(AnswerKind::Choice);
 }
 
 void AnswerPane::copyGlyphs(const QIcon &up, const QIcon &down, const QIcon &add, const QIcon &remove)
@@ -224,20 +226,20 @@ void AnswerPane::copyGlyphs(const QIcon &up, const QIcon &down, const QIcon &add
     btnDelO->setIcon(remove);
 }
 
-void AnswerPane::SetAnswerKind(int kind)
+void AnswerPane::SetAnswerKind(AnswerKind kind)
 {
-    ui::MenuItem *item = kind == 2 ? mnuSootn : kind == 3 ? mnuEOtv : mnuSelOtv;
+    ui::MenuItem *item = kind == AnswerKind::Matching ? mnuSootn : kind == AnswerKind::Typed ? mnuEOtv : mnuSelOtv;
     lblTOtv->setText(item->text());
     item->setChecked(true);
     m_core.setKind(kind);
-    lstOtv->setVisible(kind == 1);
-    pnSootn->setVisible(kind == 2);
-    pnEText->setVisible(kind == 3);
+    lstOtv->setVisible(kind == AnswerKind::Choice);
+    pnSootn->setVisible(kind == AnswerKind::Matching);
+    pnEText->setVisible(kind == AnswerKind::Typed);
     for (QWidget *w : std::initializer_list<QWidget *>{Label4, txtAddO, btnEdtO, btnAddO, btnDelO, btnUO, btnDO})
-        w->setVisible(kind != 3);
+        w->setVisible(kind != AnswerKind::Typed);
     layOut();
     const QString defaultHints[] = {QStringLiteral("hdef1"), QStringLiteral("hdef2"), QStringLiteral("hdef3")};
-    lblInfo->setText(LangText(defaultHints[std::clamp(kind, 1, 3) - 1]));
+    lblInfo->setText(LangText(defaultHints[std::clamp(int(kind), 1, 3) - 1]));
 }
 
 void AnswerPane::refresh()
@@ -250,9 +252,9 @@ void AnswerPane::refresh()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(i < q.ticks.size() && q.ticks[i] ? Qt::Checked : Qt::Unchecked);
     }
-    lstOtv->setCurrentRow(q.kind == 1 ? m_core.selected() : -1);
-    fillList(lstLOtv, q.left, q.kind == 2 && !m_core.rightColumnActive() ? m_core.selected() : -1);
-    fillList(lstROtv, q.right, q.kind == 2 && m_core.rightColumnActive() ? m_core.selected() : -1);
+    lstOtv->setCurrentRow(q.kind == AnswerKind::Choice ? m_core.selected() : -1);
+    fillList(lstLOtv, q.left, q.kind == AnswerKind::Matching && !m_core.rightColumnActive() ? m_core.selected() : -1);
+    fillList(lstROtv, q.right, q.kind == AnswerKind::Matching && m_core.rightColumnActive() ? m_core.selected() : -1);
     txtEOtv->setText(q.expected);
     rbAll->setChecked(!q.keyWords);
     rbKChr->setChecked(q.keyWords);
@@ -311,7 +313,7 @@ void AnswerPane::btnAddOClick()
             txtAddO->clear();
     });
     // As on choosing it: the new answer's text is ready for a change.
-    if (m_core.screen().kind == 1 && m_core.selected() >= 0) {
+    if (m_core.screen().kind == AnswerKind::Choice && m_core.selected() >= 0) {
         txtAddO->setText(m_core.selectAnswer(m_core.selected()));
         txtAddO->selectAll();
         updateMoveButtons();
@@ -400,7 +402,7 @@ bool AnswerPane::eventFilter(QObject *watched, QEvent *event)
         showHint(watched->objectName());
     else if (event->type() == QEvent::FocusIn && (watched == lstLOtv || watched == lstROtv))
         enterColumn(watched == lstROtv);
-    else if (event->type() == QEvent::Paint && watched == pnSootn && m_core.screen().kind == 2) {
+    else if (event->type() == QEvent::Paint && watched == pnSootn && m_core.screen().kind == AnswerKind::Matching) {
         // The active column is framed 1 pixel outside its list.
         QPainter p(pnSootn);
         p.setPen(QPen(kFrame, 2));

@@ -3,6 +3,8 @@
 // editor's core; the pane then shows what the core holds.
 #pragma once
 
+#include "shared/testdoc.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -32,7 +34,7 @@ public:
     // Shows the answers of the question on screen as the core holds them.
     void refresh();
     // Shows the controls of a kind and makes it the question's kind.
-    void SetAnswerKind(int kind);
+    void SetAnswerKind(testdoc::AnswerKind kind);
     // The hint box's text for the control under the mouse.
     void showHint(const QString &control);
     // Lets the question list's glyphs be the answer buttons' too.

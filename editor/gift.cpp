@@ -247,7 +247,7 @@ private:
 
     bool matching(const QList<Item> &items)
     {
-        m_q.kind = 2;
+        m_q.kind = AnswerKind::Matching;
         for (const Item &item : items) {
             const qsizetype arrow = item.text.indexOf(QStringLiteral("->"));
             if (arrow < 0)
@@ -286,7 +286,7 @@ private:
 
     bool shortAnswer(const QList<Item> &items)
     {
-        m_q.kind = 3;
+        m_q.kind = AnswerKind::Typed;
         bool found = false;
         for (const Item &item : items) {
             QString escaped = item.text;
@@ -385,7 +385,7 @@ QByteArray writeGift(QuestionBank &bank, int *written)
                                               : q.name;
         out += QStringLiteral("::") + escape(name) + QStringLiteral("::[html]") + giftText(q.html) +
                QStringLiteral(" {\n");
-        if (q.kind == 1) {
+        if (q.kind == AnswerKind::Choice) {
             const auto right = int(std::count(q.correct.cbegin(), q.correct.cend(), true));
             if (right == 0)
                 bank.notes.add(Loss::NoRight, q.number);
@@ -398,7 +398,7 @@ QByteArray writeGift(QuestionBank &bank, int *written)
                                                  : QStringLiteral("~");
                 out += u'\t' + mark + escape(guardedTag(q.choices[c].toHtmlEscaped())) + u'\n';
             }
-        } else if (q.kind == 2) {
+        } else if (q.kind == AnswerKind::Matching) {
             for (qsizetype i = 0; i < q.left.size(); ++i)
                 out += QStringLiteral("\t=") + escape(guardedTag(q.left[i].toHtmlEscaped())) + QStringLiteral(" -> ") +
                        escape(guardedTag(q.right.value(i).toHtmlEscaped())) + u'\n';

@@ -37,7 +37,7 @@ WindowLayout layoutWindow(QSize client, int splitter)
     return l;
 }
 
-AnswerLayout layoutAnswers(QSize pane, int kind)
+AnswerLayout layoutAnswers(QSize pane, AnswerKind kind)
 {
     const int w = pane.width();
     const int h = pane.height();
@@ -46,7 +46,7 @@ AnswerLayout layoutAnswers(QSize pane, int kind)
     l.imgSTO = QRect(kMargin, kMargin + 2, 16, 16);
     l.lblTOtv = QRect(kMargin + 20, kMargin, std::max(0, width - 20), 20);
     // The hint box stands clear of the entry controls below it, or at the bottom for a typed answer.
-    const int hintBottom = h - (kind == 3 ? 8 : 112);
+    const int hintBottom = h - (kind == AnswerKind::Typed ? 8 : 112);
     l.hint = QRect(kMargin, hintBottom - kHintHeight, width, kHintHeight);
     l.imgIH = QRect(l.hint.left() + 5, l.hint.top() + 5, 32, 32);
     l.lblInfo = QRect(l.hint.left() + 42, l.imgIH.top() + 4, std::max(0, l.hint.width() - 50), kHintHeight - 13);
@@ -71,7 +71,7 @@ int keptSplitter(int splitter, int clientWidth)
     return splitter >= clientWidth - 201 ? kDefaultSplitter : splitter;
 }
 
-int draggedSplitter(int splitter, int pointerX, QSize client, int kind)
+int draggedSplitter(int splitter, int pointerX, QSize client, AnswerKind kind)
 {
     if (pointerX < splitter - 7 || pointerX > splitter + 10)
         return splitter;
@@ -84,7 +84,7 @@ int draggedSplitter(int splitter, int pointerX, QSize client, int kind)
     return target;
 }
 
-QString hintKey(const QString &control, int kind, bool rightColumnActive, bool exactMatch)
+QString hintKey(const QString &control, AnswerKind kind, bool rightColumnActive, bool exactMatch)
 {
     if (control == u"imgHelp")
         return QStringLiteral("\"Эта подсказка подсказывает тебе, что это подсказка :)\"");
@@ -120,7 +120,7 @@ QString hintKey(const QString &control, int kind, bool rightColumnActive, bool e
     const auto it = entry.constFind(control);
     if (it == entry.cend())
         return {};
-    const std::size_t form = kind == 2 ? (rightColumnActive ? 1 : 2) : 0;
+    const std::size_t form = kind == AnswerKind::Matching ? (rightColumnActive ? 1 : 2) : 0;
     return QString::fromLatin1((*it)[form]);
 }
 

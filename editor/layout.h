@@ -6,7 +6,11 @@
 #include <QSize>
 #include <QString>
 
+#include "shared/testdoc.h"
+
 namespace editor {
+
+using AnswerKind = testdoc::AnswerKind;
 
 inline constexpr int kDefaultSplitter = 569;
 
@@ -32,7 +36,7 @@ struct AnswerLayout
 };
 
 WindowLayout layoutWindow(QSize client, int splitter);
-AnswerLayout layoutAnswers(QSize pane, int kind);
+AnswerLayout layoutAnswers(QSize pane, AnswerKind kind);
 
 // The splitter's place after the window was resized: back at 569 when the window got too narrow
 // for it.
@@ -40,10 +44,10 @@ int keptSplitter(int splitter, int clientWidth);
 // The splitter's place while it is dragged with the pointer at x: it follows the pointer when the
 // pointer is near it, but not to the right while the answer field is narrower than 161 pixels, nor
 // to the left while the text is narrower than 150.
-int draggedSplitter(int splitter, int pointerX, QSize client, int kind);
+int draggedSplitter(int splitter, int pointerX, QSize client, AnswerKind kind);
 
 // The hint shown in the hint box for a control of the answer pane under the mouse: a language key
 // (empty default), or a fixed text in quotes for the two pictures of the hint box.
-QString hintKey(const QString &control, int kind, bool rightColumnActive, bool exactMatch);
+QString hintKey(const QString &control, AnswerKind kind, bool rightColumnActive, bool exactMatch);
 
 } // namespace editor

@@ -408,7 +408,7 @@ private:
 
     bool matching()
     {
-        m_q.kind = 2;
+        m_q.kind = AnswerKind::Matching;
         for (const Element *sub : m_e.all(u"subquestion")) {
             const QString left = answerText(*sub);
             const Element *answer = sub->child(u"answer");
@@ -429,7 +429,7 @@ private:
 
     bool shortanswer()
     {
-        m_q.kind = 3;
+        m_q.kind = AnswerKind::Typed;
         if (const Element *usecase = m_e.child(u"usecase"))
             m_q.caseMatters = usecase->text.trimmed() == u"1";
         bool found = false;
@@ -541,9 +541,9 @@ QByteArray writeMoodleXml(QuestionBank &bank, int *written)
         }
         ++count;
         xml.writeStartElement(QStringLiteral("question"));
-        xml.writeAttribute(QStringLiteral("type"), q.kind == 1   ? QStringLiteral("multichoice")
-                                                   : q.kind == 2 ? QStringLiteral("matching")
-                                                                 : QStringLiteral("shortanswer"));
+        xml.writeAttribute(QStringLiteral("type"), q.kind == AnswerKind::Choice     ? QStringLiteral("multichoice")
+                                                   : q.kind == AnswerKind::Matching ? QStringLiteral("matching")
+                                                                                    : QStringLiteral("shortanswer"));
         xml.writeStartElement(QStringLiteral("name"));
         writeText(xml, q.name.isEmpty() ? LangText(QStringLiteral("Question"), QStringLiteral("Вопрос")) +
                                               QStringLiteral(" №") + QString::number(q.number)
@@ -568,7 +568,7 @@ QByteArray writeMoodleXml(QuestionBank &bank, int *written)
         xml.writeTextElement(QStringLiteral("defaultgrade"), QStringLiteral("1"));
         xml.writeTextElement(QStringLiteral("penalty"), QStringLiteral("0"));
         xml.writeTextElement(QStringLiteral("hidden"), QStringLiteral("0"));
-        if (q.kind == 1) {
+        if (q.kind == AnswerKind::Choice) {
             const auto right = int(std::count(q.correct.cbegin(), q.correct.cend(), true));
             if (right == 0)
                 bank.notes.add(Loss::NoRight, q.number);
@@ -582,7 +582,7 @@ QByteArray writeMoodleXml(QuestionBank &bank, int *written)
                 const double percent = q.correct.value(c) ? share : right > 1 ? -share : 0.0;
                 writeAnswer(xml, percent, QStringLiteral("html"), q.choices[c].toHtmlEscaped());
             }
-        } else if (q.kind == 2) {
+        } else if (q.kind == AnswerKind::Matching) {
             xml.writeTextElement(QStringLiteral("shuffleanswers"), QStringLiteral("true"));
             for (qsizetype i = 0; i < q.left.size(); ++i) {
                 xml.writeStartElement(QStringLiteral("subquestion"));

@@ -9,6 +9,7 @@
 #include "shared/cp1251.h"
 #include "shared/lang.h"
 #include "shared/safename.h"
+#include "shared/testdoc.h"
 #include "shared/testfile.h"
 #include "shared/textfile.h"
 #include "shared/usererror.h"
@@ -212,8 +213,8 @@ QString storable(QString text, bool columnItem, int number, BankNotes &notes)
         text = QStringLiteral("—");
         changed = true;
     }
-    if (text.startsWith(u"=:") || text.startsWith(u"End <")) {
-        text.prepend(u' ');
+    if (testdoc::takenForMarkup(text)) {
+        text = testdoc::escapedLine(text);
         changed = true;
     }
     if (cp1251::firstUnencodable(text) >= 0) {
@@ -373,11 +374,9 @@ QStringList pageOf(const QString &body)
 {
     // A bank's text has no colour and no place of its own on the page.
     pelmor::QuestionPage page;
-    for (QString line : textfile::splitLines(body)) {
+    for (const QString &line : textfile::splitLines(body)) {
         // HTML takes a leading blank for none; the test file would take these lines for its own.
-        if (line.startsWith(u"=:") || line.startsWith(u"End <"))
-            line.prepend(u' ');
-        page.body << toCodePage(line);
+        page.body << toCodePage(testdoc::escapedLine(line));
     }
     return page.write();
 }
@@ -553,13 +552,13 @@ TTest testFromBank(QuestionBank &bank, const QString &folderPath, const QString 
         screen.kind = q.kind;
         // A page with pictures is edited as the editor's imported pages are, outside the rich text.
         screen.external = testfile::referencesResources(screen.text);
-        if (q.kind == 1) {
+        if (q.kind == AnswerKind::Choice) {
             for (qsizetype c = 0; c < q.choices.size(); ++c) {
                 screen.choices << QStringLiteral("%1. %2").arg(c + 1).arg(
                     storable(q.choices[c], false, q.number, bank.notes));
                 screen.ticks << q.correct.value(c);
             }
-        } else if (q.kind == 2) {
+        } else if (q.kind == AnswerKind::Matching) {
             for (const QString &item : q.left)
                 screen.left << storable(item, true, q.number, bank.notes);
             for (const QString &item : q.right)
@@ -576,11 +575,10 @@ TTest testFromBank(QuestionBank &bank, const QString &folderPath, const QString 
         one.StoreQuestion();
         QStringList section = one.test().Lines;
         section.first() = TTest::QuestionSection(int(i) + 1);
-        section.last() = QStringLiteral("End ") + section.first();
+        section.last() = testdoc::sectionEnd(section.first());
         test.Lines << section;
     }
-    test.WriteIntKey(QStringLiteral("<Conf>"), QStringLiteral("cntV"), int(bank.questions.size()));
-    test.WriteIntKey(QStringLiteral("<Conf>"), QStringLiteral("cntF"), counter);
+    testdoc::writeHeader(test, {.questionCount = int(bank.questions.size()), .resourceCounter = counter});
     return test;
 }
 
@@ -592,28 +590,24 @@ namespace {
 // question's header.
 QList<TTest> questionSections(const TTest &test, int count)
 {
-    static const QRegularExpression header(QStringLiteral("^<№([0-9]{1,9})>$"));
     QHash<int, qsizetype> headerAt;
     QList<qsizetype> headers;
     for (qsizetype i = 0; i < test.Lines.size(); ++i) {
         const QString &line = test.Lines[i];
-        if (!line.startsWith(u"<№"))
-            continue;
-        const QRegularExpressionMatch m = header.match(line);
-        if (!m.hasMatch())
+        const std::optional<int> number = testdoc::questionNumberOf(line);
+        if (!number)
             continue;
         headers << i;
-        const int number = m.captured(1).toInt();
-        if (TTest::QuestionSection(number) == line && !headerAt.contains(number))
-            headerAt.insert(number, i);
+        if (TTest::QuestionSection(*number) == line && !headerAt.contains(*number))
+            headerAt.insert(*number, i);
     }
     QList<TTest> sections;
     for (int number = 1; number <= count; ++number) {
         TTest one;
-        one.WriteIntKey(QStringLiteral("<Conf>"), QStringLiteral("cntV"), 1);
+        testdoc::writeQuestionCount(one, 1);
         const auto at = headerAt.constFind(number);
         if (at != headerAt.cend()) {
-            const QString end = QStringLiteral("End ") + TTest::QuestionSection(number);
+            const QString end = testdoc::sectionEnd(TTest::QuestionSection(number));
             const auto next = std::upper_bound(headers.cbegin(), headers.cend(), *at);
             const qsizetype limit = next == headers.cend() ? test.Lines.size() : *next;
             qsizetype last = *at + 1;
@@ -622,7 +616,7 @@ QList<TTest> questionSections(const TTest &test, int count)
             QStringList section = test.Lines.mid(*at, std::min(last + 1, limit) - *at);
             section.first() = TTest::QuestionSection(1);
             if (last < limit)
-                section.last() = QStringLiteral("End ") + TTest::QuestionSection(1);
+                section.last() = testdoc::sectionEnd(TTest::QuestionSection(1));
             one.Lines = section + one.Lines;
         }
         sections << one;
@@ -634,9 +628,9 @@ QList<TTest> questionSections(const TTest &test, int count)
 
 bool hasAnswers(const BankQuestion &q)
 {
-    if (q.kind == 1)
+    if (q.kind == AnswerKind::Choice)
         return !q.choices.isEmpty();
-    if (q.kind == 2)
+    if (q.kind == AnswerKind::Matching)
         return !q.left.isEmpty();
     return !q.expected.isEmpty();
 }

@@ -3,7 +3,7 @@
 // conversion could not carry over. A bank becomes a test with its resource folder, and a test a bank.
 #pragma once
 
-#include "shared/ttest.h"
+#include "shared/testdoc.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -12,6 +12,8 @@
 #include <QStringList>
 
 namespace editor {
+
+using AnswerKind = testdoc::AnswerKind;
 
 // Largest bank or test file read: a bank of thousands of questions with pictures stays well below it.
 inline constexpr qint64 kMaxBankBytes = 64 * 1024 * 1024;
@@ -31,10 +33,10 @@ struct BankQuestion
     QString name;         // its title there, or empty
     QStringList category; // its place in the library, from the top
     QString html;         // the question text: what a page holds inside BODY
-    int kind = 1;         // as in a test: 1 choice, 2 matching, 3 typed
-    QStringList choices;  // kind 1, plain texts
-    QList<bool> correct;  // kind 1: the right ones
-    QStringList left;     // kind 2: left[i] matches right[i]
+    AnswerKind kind = AnswerKind::Choice;
+    QStringList choices; // kind 1, plain texts
+    QList<bool> correct; // kind 1: the right ones
+    QStringList left;    // kind 2: left[i] matches right[i]
     QStringList right;
     QString expected;         // kind 3, as the pupil types it
     bool keyWords = false;    // kind 3: each word of expected must be in the answer

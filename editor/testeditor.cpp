@@ -1,6 +1,7 @@
 #include "testeditor.h"
 
 #include "shared/cp1251.h"
+#include "shared/testdoc.h"
 #include "shared/testfile.h"
 #include "shared/usererror.h"
 
@@ -9,17 +10,6 @@
 namespace editor {
 
 namespace {
-
-const QString kConf = QStringLiteral("<Conf>");
-
-// A single-line value the file's readers would take for a key or an End line cannot be stored.
-void checkValue(const QString &value)
-{
-    if (value.startsWith(u"=:") || value.startsWith(u"End <"))
-        throw UserError(QStringLiteral("Ответ не может начинаться с \"=:\" или \"End <\": %1").arg(value));
-    if (value.contains(u'\r') || value.contains(u'\n'))
-        throw UserError(QStringLiteral("Ответ не может занимать несколько строк: %1").arg(value));
-}
 
 // The number in front of a choice goes; its text from the first ". " on stays.
 QString renumbered(int position, const QString &choice)
@@ -35,14 +25,9 @@ QString fromFirstBlank(const QString &choice)
     return blank < 0 ? choice : choice.mid(blank);
 }
 
-bool readFlag(const QString &value)
-{
-    if (value.isEmpty() || value == u"0" || value.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool number = false;
-    const int n = value.toInt(&number);
-    return number ? n != 0 : value.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
-}
+// The editor shows only what it can store again: an unknown kind or a count that is no number stops it.
+const testdoc::QuestionReading kEditorReading{testdoc::KindSpelling::Number, testdoc::UnknownKind::Refuse,
+                                              testdoc::BadNumber::Refuse, testdoc::LongCount::Clamp};
 
 } // namespace
 
@@ -62,7 +47,7 @@ void TestEditor::clear()
 
 int TestEditor::questionCount(const TTest &test)
 {
-    const int count = std::max(0, test.ReadIntKey(kConf, QStringLiteral("cntV")));
+    const int count = std::max(0, testdoc::questionCount(test));
     // Every question takes lines of the file: a count no file of this size can hold is not believed.
     if (count > test.Lines.size())
         throw UserError(QStringLiteral("Тест не может быть открыт: в файле указано %1 вопросов, а строк в нём %2")
@@ -90,8 +75,7 @@ void TestEditor::open(const TTest &test)
 const TTest &TestEditor::document(qint32 resourceCounter, const ProgressSink &progress)
 {
     StoreQuestion(progress);
-    m_test.WriteIntKey(kConf, QStringLiteral("cntV"), m_count);
-    m_test.WriteIntKey(kConf, QStringLiteral("cntF"), resourceCounter);
+    testdoc::writeHeader(m_test, {.questionCount = m_count, .resourceCounter = resourceCounter});
     return m_test;
 }
 
@@ -120,83 +104,43 @@ void TestEditor::StoreQuestion(const ProgressSink &progress)
         m_count = 1;
         m_current = 0;
     }
-    const int number = m_current + 1;
-    const QString s = TTest::QuestionSection(number);
-    // Everything is checked before the document changes: a question is never left half written.
-    QString answerL, answerR;
-    if (m_screen.kind == 1) {
-        for (const QString &choice : m_screen.choices)
-            checkValue(choice);
-    } else if (m_screen.kind == 2) {
-        answerL = testfile::joinAnswerList(m_screen.left);
-        answerR = testfile::joinAnswerList(m_screen.right);
-        checkValue(answerL);
-        checkValue(answerR);
-    } else if (m_screen.kind == 3) {
-        checkValue(m_screen.expected);
-    }
-
-    m_test.DeleteQuestion(number);
-    m_test.WriteQuestionText(number, m_screen.text, progress);
-    m_test.WriteIntKey(s, QStringLiteral("TypAnsw"), m_screen.kind);
-    if (m_screen.kind == 1) {
-        int ticked = 0;
-        for (int i = 0; i < m_screen.choices.size(); ++i) {
-            m_test.WriteKey(s, QStringLiteral("Otv%1").arg(i + 1), m_screen.choices[i]);
-            if (i < m_screen.ticks.size() && m_screen.ticks[i])
-                m_test.WriteIntKey(s, QStringLiteral("tOtv%1").arg(++ticked), i);
-        }
-        m_test.WriteIntKey(s, QStringLiteral("cntO"), int(m_screen.choices.size()));
-        m_test.WriteIntKey(s, QStringLiteral("cntTO"), ticked);
-    } else if (m_screen.kind == 2) {
-        m_test.WriteKey(s, QStringLiteral("AnswL"), answerL);
-        m_test.WriteKey(s, QStringLiteral("AnswR"), answerR);
-    } else if (m_screen.kind == 3) {
-        m_test.WriteKey(s, QStringLiteral("AStr"), m_screen.expected);
-        m_test.WriteKey(s, QStringLiteral("Maska"),
-                        m_screen.keyWords ? QStringLiteral("true") : QStringLiteral("false"));
-        m_test.WriteKey(s, QStringLiteral("Registr"),
-                        m_screen.caseMatters ? QStringLiteral("true") : QStringLiteral("false"));
-    }
-    m_test.WriteKey(s, QStringLiteral("TEdt"), m_screen.external ? QStringLiteral("-1") : QStringLiteral("0"));
+    testdoc::StoredQuestion q;
+    q.text = m_screen.text;
+    q.kind = m_screen.kind;
+    q.external = m_screen.external;
+    q.options = m_screen.choices;
+    for (int i = 0; i < m_screen.ticks.size(); ++i)
+        if (m_screen.ticks[i])
+            q.rightPositions.append(i);
+    q.left = m_screen.left;
+    q.right = m_screen.right;
+    q.expected = m_screen.expected;
+    q.keyWords = m_screen.keyWords;
+    q.caseMatters = m_screen.caseMatters;
+    testdoc::writeQuestion(m_test, m_current + 1, q, progress);
 }
 
 void TestEditor::LoadQuestion(int index, const ProgressSink &progress)
 {
     if (index < 0 || index >= m_count)
         return;
-    const int number = index + 1;
-    const QString s = TTest::QuestionSection(number);
+    testdoc::StoredQuestion q = testdoc::readQuestion(m_test, index + 1, kEditorReading, progress);
     QuestionScreen loaded;
-    m_test.ReadQuestionText(number, loaded.text, progress);
-    const QString kind = m_test.ReadKey(s, QStringLiteral("TypAnsw"));
-    bool known = kind.isEmpty();
-    loaded.kind = known ? 1 : kind.toInt(&known);
-    if (!known || loaded.kind < 1 || loaded.kind > 3)
-        throw UserError(QStringLiteral("Вопрос №%1: неизвестный вид ответа \"%2\"").arg(number).arg(kind));
-    if (loaded.kind == 1) {
-        // A count no file of this size can hold is not looped over.
-        const int count = int(std::min<qsizetype>(m_test.ReadIntKey(s, QStringLiteral("cntO")), m_test.Lines.size()));
-        for (int i = 1; i <= count; ++i) {
-            loaded.choices << m_test.ReadKey(s, QStringLiteral("Otv%1").arg(i));
-            loaded.ticks << false;
-        }
-        const int right = int(std::min<qsizetype>(m_test.ReadIntKey(s, QStringLiteral("cntTO")), m_test.Lines.size()));
-        for (int m = 1; m <= right; ++m) {
-            const int at = m_test.ReadIntKey(s, QStringLiteral("tOtv%1").arg(m));
-            if (at >= 0 && at < loaded.ticks.size())
-                loaded.ticks[at] = true;
-        }
-    } else if (loaded.kind == 2) {
-        loaded.left = testfile::splitAnswerList(m_test.ReadKey(s, QStringLiteral("AnswL")));
-        loaded.right = testfile::splitAnswerList(m_test.ReadKey(s, QStringLiteral("AnswR")));
-    } else {
-        loaded.expected = m_test.ReadKey(s, QStringLiteral("AStr"));
-        loaded.keyWords = m_test.ReadKey(s, QStringLiteral("Maska")) == u"true";
-        loaded.caseMatters = m_test.ReadKey(s, QStringLiteral("Registr")) == u"true";
+    loaded.text = std::move(q.text);
+    loaded.kind = *q.kind;
+    loaded.external = q.external;
+    loaded.choices = std::move(q.options);
+    loaded.ticks = QList<bool>(loaded.choices.size(), false);
+    for (const int at : std::as_const(q.rightPositions))
+        if (at >= 0 && at < loaded.ticks.size())
+            loaded.ticks[at] = true;
+    loaded.left = std::move(q.left);
+    loaded.right = std::move(q.right);
+    if (*q.kind == testdoc::AnswerKind::Typed) {
+        loaded.expected = std::move(q.expected);
+        loaded.keyWords = q.keyWords;
+        loaded.caseMatters = q.caseMatters;
     }
-    loaded.external = readFlag(testfile::resolveTEdt(m_test.ReadKey(s, QStringLiteral("TEdt")), loaded.text));
-
     m_screen = std::move(loaded);
     m_current = index;
     m_unreadable = false;
@@ -261,12 +205,12 @@ void TestEditor::deleteQuestion(int index, const ProgressSink &progress)
 void TestEditor::renameQuestion(int from, int to)
 {
     const QString header = TTest::QuestionSection(from);
-    const QString end = QStringLiteral("End ") + header;
+    const QString end = testdoc::sectionEnd(header);
     for (QString &line : m_test.Lines) {
         if (line == header)
             line = TTest::QuestionSection(to);
         else if (line == end)
-            line = QStringLiteral("End ") + TTest::QuestionSection(to);
+            line = testdoc::sectionEnd(TTest::QuestionSection(to));
     }
 }
 
@@ -299,17 +243,17 @@ void TestEditor::setScreen(const QuestionScreen &screen)
     m_unsaved = true;
 }
 
-void TestEditor::setKind(int kind)
+void TestEditor::setKind(AnswerKind kind)
 {
-    if (kind >= 1 && kind <= 3)
+    if (int(kind) >= 1 && int(kind) <= 3)
         m_screen.kind = kind;
 }
 
 int TestEditor::selected() const
 {
-    if (m_screen.kind == 1)
+    if (m_screen.kind == AnswerKind::Choice)
         return m_choiceSelected;
-    if (m_screen.kind == 2)
+    if (m_screen.kind == AnswerKind::Matching)
         return m_rightActive ? m_rightSelected : m_leftSelected;
     return -1;
 }
@@ -321,7 +265,7 @@ void TestEditor::activateColumn(bool right)
 
 QString TestEditor::selectAnswer(int row)
 {
-    if (m_screen.kind == 1) {
+    if (m_screen.kind == AnswerKind::Choice) {
         if (row < 0 || row >= m_screen.choices.size())
             return {};
         m_choiceSelected = row;
@@ -329,7 +273,7 @@ QString TestEditor::selectAnswer(int row)
         const QString &choice = m_screen.choices[row];
         return choice.mid(choice.indexOf(u' ') + 1);
     }
-    if (m_screen.kind == 2) {
+    if (m_screen.kind == AnswerKind::Matching) {
         if (row < 0 || row >= column().size())
             return {};
         columnSelection() = row;
@@ -356,12 +300,12 @@ void TestEditor::addAnswer(const QString &text)
     m_unsaved = true;
     if (text.isEmpty())
         return;
-    if (m_screen.kind == 1) {
+    if (m_screen.kind == AnswerKind::Choice) {
         m_screen.choices << QStringLiteral("%1. %2").arg(m_screen.choices.size() + 1).arg(text);
         m_screen.ticks << false;
         m_choiceSelected = int(m_screen.choices.size()) - 1;
         followSelection(m_choiceSelected, int(m_screen.choices.size()), true);
-    } else if (m_screen.kind == 2) {
+    } else if (m_screen.kind == AnswerKind::Matching) {
         if (text.contains(u'#'))
             throw UserError(QStringLiteral("Ответ не может содержать символ \"#\": %1").arg(text));
         column() << text;
@@ -373,7 +317,7 @@ void TestEditor::addAnswer(const QString &text)
 void TestEditor::deleteAnswer()
 {
     m_unsaved = true;
-    if (m_screen.kind == 1) {
+    if (m_screen.kind == AnswerKind::Choice) {
         if (m_choiceSelected < 0 || m_choiceSelected >= m_screen.choices.size())
             return;
         m_screen.choices.removeAt(m_choiceSelected);
@@ -382,7 +326,7 @@ void TestEditor::deleteAnswer()
             m_screen.choices[i] = renumbered(i + 1, m_screen.choices[i]);
         m_choiceSelected = m_screen.choices.isEmpty() ? -1 : 0;
         followSelection(m_choiceSelected, int(m_screen.choices.size()));
-    } else if (m_screen.kind == 2) {
+    } else if (m_screen.kind == AnswerKind::Matching) {
         int &row = columnSelection();
         if (row < 0 || row >= column().size())
             return;
@@ -397,12 +341,12 @@ void TestEditor::changeAnswer(const QString &text)
     m_unsaved = true;
     if (text.isEmpty())
         return;
-    if (m_screen.kind == 1) {
+    if (m_screen.kind == AnswerKind::Choice) {
         if (m_choiceSelected < 0 || m_choiceSelected >= m_screen.choices.size())
             return;
         QString &choice = m_screen.choices[m_choiceSelected];
         choice = choice.left(choice.indexOf(u' ') + 1) + text;
-    } else if (m_screen.kind == 2) {
+    } else if (m_screen.kind == AnswerKind::Matching) {
         const int row = columnSelection();
         if (row < 0 || row >= column().size())
             return;
@@ -425,7 +369,7 @@ void TestEditor::moveAnswerDown()
 void TestEditor::moveAnswer(int step)
 {
     m_unsaved = true;
-    if (m_screen.kind == 1) {
+    if (m_screen.kind == AnswerKind::Choice) {
         const int from = m_choiceSelected;
         const int to = from + step;
         if (from < 0 || to < 0 || to >= m_screen.choices.size())
@@ -437,7 +381,7 @@ void TestEditor::moveAnswer(int step)
         m_screen.choices[to] = QString::number(to + 1) + u'.' + fromText;
         m_choiceSelected = to;
         followSelection(to, int(m_screen.choices.size()));
-    } else if (m_screen.kind == 2) {
+    } else if (m_screen.kind == AnswerKind::Matching) {
         int &row = columnSelection();
         const int to = row + step;
         if (row < 0 || to < 0 || to >= column().size())

@@ -2,7 +2,7 @@
 // answers, the answer operations, and moving questions between the screen and the test document.
 #pragma once
 
-#include "shared/ttest.h"
+#include "shared/testdoc.h"
 
 #include <QList>
 #include <QString>
@@ -10,11 +10,13 @@
 
 namespace editor {
 
+using AnswerKind = testdoc::AnswerKind;
+
 // The question on screen: what the window shows, and what storing writes.
 struct QuestionScreen
 {
     QStringList text; // the HTML code view's lines, the text that is stored
-    int kind = 1;     // 1 choice, 2 matching, 3 typed
+    AnswerKind kind = AnswerKind::Choice;
     bool external = false;
     QStringList choices; // kind 1, each as shown: "2. Лондон"
     QList<bool> ticks;   // kind 1: the right ones
@@ -86,7 +88,7 @@ public:
     // A whole question put on screen at once, as an import brings it; stored like one typed there.
     void setScreen(const QuestionScreen &screen);
     void setExternal(bool external) { m_screen.external = external; }
-    void setKind(int kind);
+    void setKind(AnswerKind kind);
 
     // The selected answer: of the list (kind 1) or of the active column (kind 2); -1 for none.
     int selected() const;

@@ -1,7 +1,7 @@
 #include "testproperties.h"
 
 #include "shared/lang.h"
-#include "shared/ttest.h"
+#include "shared/testdoc.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/dialogs.h"
 #include "shared/ui/llang.h"
@@ -16,16 +16,6 @@
 #include <utility>
 
 namespace editor {
-
-namespace {
-
-const QString kConf = QStringLiteral("<Conf>");
-const QString kTypeTest = QStringLiteral("TypeTest");
-const QString kCountView = QStringLiteral("countView");
-const QString kStandard = QStringLiteral("Standart");
-const QString kDynamic = QStringLiteral("Dynamic");
-
-} // namespace
 
 TfrmPTest::TfrmPTest(QWidget *parent) : QDialog(parent)
 {
@@ -110,18 +100,18 @@ void TfrmPTest::showFor(TTest *test, int total)
     m_shownCount = 1;
     m_total = total;
 
-    const QString type = test->ReadKey(kConf, kTypeTest);
-    if (type.isEmpty() || type == kStandard) {
+    const testdoc::TestType type = testdoc::testType(*test);
+    if (type == testdoc::TestType::Standard) {
         rbStd->setChecked(true);
         tb1->setEnabled(false);
         // The label speaks of the count a dynamic test would start from, in the language in use.
         setPosition(1);
-    } else if (type == kDynamic) {
+    } else if (type == testdoc::TestType::Dynamic) {
         rbDyn->setChecked(true);
         tb1->setEnabled(true);
         setDynamicRange();
         int position = 1;
-        ui::guarded(this, [&] { position = test->ReadIntKey(kConf, kCountView); });
+        ui::guarded(this, [&] { position = testdoc::shownCount(*test); });
         setPosition(position);
     } else {
         clearChoice();
@@ -193,12 +183,8 @@ void TfrmPTest::FormClose()
     if (!test)
         return;
     const QStringList before = test->Lines;
-    if (rbStd->isChecked()) {
-        test->WriteKey(kConf, kTypeTest, kStandard);
-    } else {
-        test->WriteKey(kConf, kTypeTest, kDynamic);
-        test->WriteIntKey(kConf, kCountView, m_shownCount);
-    }
+    testdoc::writeTestType(*test, rbStd->isChecked() ? testdoc::TestType::Standard : testdoc::TestType::Dynamic,
+                           m_shownCount);
     if (test->Lines != before)
         emit changed();
 }

@@ -5,6 +5,7 @@
 
 #include "shared/lang.h"
 #include "shared/record.h"
+#include "shared/testdoc.h"
 #include "shared/testfile.h"
 #include "shared/usererror.h"
 
@@ -19,7 +20,6 @@
 namespace journal {
 namespace {
 
-const QString kConf = QStringLiteral("<Conf>");
 const QString kNone = QStringLiteral("—");
 constexpr int kMaxQuestions = 10000;
 // The built-in verdict of a wrong option: what tells a wrong tick when the option is not in the test.
@@ -42,7 +42,7 @@ struct Attempt
 // What the analysis needs of a question of the test.
 struct QuestionKey
 {
-    int kind = 1;
+    std::optional<testdoc::AnswerKind> kind = testdoc::AnswerKind::Choice;
     QStringList options;  // Otv1 .. Otv<cntO>
     QList<int> rightOnes; // tOtv1 .. tOtv<cntTO>, positions from 0
 };
@@ -60,25 +60,18 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The analysis takes a kind it does not know for none, and a count or position that is no number
+// ends the question's answers there: the verdicts written in the answers tell right from wrong.
 QuestionKey readKey(const TTest &test, int question)
 {
-    const QString section = TTest::QuestionSection(question);
+    const testdoc::QuestionReading how{testdoc::KindSpelling::TrimmedNumber, testdoc::UnknownKind::Keep,
+                                       testdoc::BadNumber::Stop, testdoc::LongCount::Clamp};
+    const testdoc::StoredQuestion stored = testdoc::readQuestion(test, question, how);
     QuestionKey key;
-    const QString kind = test.ReadKey(section, QStringLiteral("TypAnsw")).trimmed();
-    key.kind = kind.isEmpty() ? 1 : kind.toInt();
-    if (key.kind < 1 || key.kind > 3)
-        key.kind = 0;
-    if (key.kind != 1)
-        return key;
-    try {
-        const int options = test.ReadIntKey(section, QStringLiteral("cntO"));
-        for (int i = 1; i <= options; ++i)
-            key.options.append(test.ReadKey(section, QStringLiteral("Otv%1").arg(i)));
-        const int rights = test.ReadIntKey(section, QStringLiteral("cntTO"));
-        for (int i = 1; i <= rights; ++i)
-            key.rightOnes.append(test.ReadIntKey(section, QStringLiteral("tOtv%1").arg(i)));
-    } catch (const UserError &) {
-        // A count that is no number: the verdicts written in the answers tell right from wrong.
+    key.kind = stored.kind;
+    if (stored.kind == testdoc::AnswerKind::Choice) {
+        key.options = stored.options;
+        key.rightOnes = stored.rightPositions;
     }
     return key;
 }
@@ -97,7 +90,7 @@ void openTest(TestGroup &group, const QString &root, QStringList &notes)
         }
         const TTest test = testfile::load(a.testPath);
         group.questionCount = results::blockQuestionCount(test);
-        const int questions = test.ReadIntKey(kConf, QStringLiteral("cntV"));
+        const int questions = testdoc::questionCount(test);
         // A count no editor writes would only make the table endless.
         if (questions > kMaxQuestions)
             throw UserError(LangText(QStringLiteral("anTooManyQuestions"),
@@ -185,9 +178,9 @@ TestAnalysis analyse(TestGroup &group)
             if (right)
                 continue;
             const auto key = group.keys.find(answer.question);
-            if (s.kind == 1 && key != group.keys.end())
+            if (s.kind == testdoc::AnswerKind::Choice && key != group.keys.end())
                 countWrongOptions(s.wrongAnswers, key->second, answer.answer);
-            else if (s.kind == 2)
+            else if (s.kind == testdoc::AnswerKind::Matching)
                 countWrongAnswer(s.wrongAnswers, itemsBefore(answer.answer, u';').join(QStringLiteral("; ")),
                                  answer.answer);
             else
@@ -455,9 +448,9 @@ QString decimalText(std::optional<double> value)
     return text;
 }
 
-QString kindText(int kind, const AnalysisTexts &texts)
+QString kindText(std::optional<testdoc::AnswerKind> kind, const AnalysisTexts &texts)
 {
-    return kind >= 1 && kind <= 3 ? texts.kindNames[kind - 1] : kNone;
+    return kind ? texts.kindNames[int(*kind) - 1] : kNone;
 }
 
 QString wrongAnswersText(const QuestionStats &question, const AnalysisTexts &texts)

@@ -16,6 +16,8 @@
 
 #include "browser.h"
 
+#include "shared/testdoc.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,9 +48,9 @@ constexpr int kCommonAnswers = 3;
 
 struct QuestionStats
 {
-    int question = 0; // q: the test's section <№q>
-    int kind = 0;     // TypAnsw 1, 2 or 3; 0 when the test file could not be read
-    int seen = 0;     // pupils whose block holds the question
+    int question = 0;                        // q: the test's section <№q>
+    std::optional<testdoc::AnswerKind> kind; // none when the test file could not be read or names none
+    int seen = 0;                            // pupils whose block holds the question
     int fullyRight = 0;
     int scoreSum = 0;
     int upperSeen = 0, upperRight = 0;
@@ -144,7 +146,7 @@ QString percentText(std::optional<double> share); // 0.4286 → "43%"
 QString scoreText(std::optional<double> score);   // 41.67 → "42%"
 QString signedText(std::optional<double> value);  // 0.5 → "+0.50", -1 → "-1.00", 0 → "0.00"
 QString decimalText(std::optional<double> value); // 53.333 → "53.3"
-QString kindText(int kind, const AnalysisTexts &texts);
+QString kindText(std::optional<testdoc::AnswerKind> kind, const AnalysisTexts &texts);
 // "2. Зеркало (3); 4. Магнит (2)"; an empty typed answer as texts.emptyAnswer
 QString wrongAnswersText(const QuestionStats &question, const AnalysisTexts &texts);
 QString marksText(const QuestionStats &question, const AnalysisTexts &texts);

@@ -48,7 +48,8 @@ QList<draw::DrawOp> emptyBar(TColor buttonFace)
     return {draw::DrawOp::rectangle({0, 0}, {kBarSize.width(), kBarSize.height()}, 0x000000, buttonFace)};
 }
 
-TestViewLayout layoutTestView(QSize client, int kind, QSize label, QSize ok, QSize adv, int answerFieldHeight)
+TestViewLayout layoutTestView(QSize client, testdoc::AnswerKind kind, QSize label, QSize ok, QSize adv,
+                              int answerFieldHeight)
 {
     const int W = client.width();
     const int H = client.height();
@@ -66,7 +67,9 @@ TestViewLayout layoutTestView(QSize client, int kind, QSize label, QSize ok, QSi
     l.btnAdv = QRect(QPoint(l.btnOK.left() - 8 - adv.width(), l.btnOK.top()), adv);
     l.txtOtv = QRect(1, l.btnOK.top() - 4 - answerFieldHeight, W - 2, answerFieldHeight);
 
-    const int under = kind == 2 ? l.lstLOtv.top() : kind == 3 ? l.txtOtv.top() : l.lstV.top();
+    const int under = kind == testdoc::AnswerKind::Matching ? l.lstLOtv.top()
+                      : kind == testdoc::AnswerKind::Typed  ? l.txtOtv.top()
+                                                            : l.lstV.top();
     l.VV = QRect(0, 0, W, under - 20);
     l.lbl1 = QRect(QPoint(kLabelLeft, l.VV.height() + 2), label);
     return l;

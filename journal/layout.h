@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shared/drawing.h"
+#include "shared/testdoc.h"
 
 #include <QPoint>
 #include <QRect>
@@ -60,6 +61,7 @@ struct TestViewLayout
 
 // The parts of every kind are placed; the window shows those of its kind. The browser ends 20 pixels
 // above what the kind shows under it, with lbl1 2 pixels below the browser.
-TestViewLayout layoutTestView(QSize client, int kind, QSize label, QSize ok, QSize adv, int answerFieldHeight);
+TestViewLayout layoutTestView(QSize client, testdoc::AnswerKind kind, QSize label, QSize ok, QSize adv,
+                              int answerFieldHeight);
 
 } // namespace journal

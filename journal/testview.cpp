@@ -2,6 +2,7 @@
 
 #include "shared/cp1251.h"
 #include "shared/lang.h"
+#include "shared/testdoc.h"
 #include "shared/testfile.h"
 #include "shared/textfile.h"
 #include "shared/usererror.h"
@@ -14,7 +15,10 @@
 namespace journal {
 namespace {
 
-const QString kConf = QStringLiteral("<Conf>");
+// The window shows whatever a damaged file holds: a kind it has no view for is shown as a typed
+// answer, a count that is no number as 0, and counts are bounded by the file's own size.
+const testdoc::QuestionReading kViewReading{testdoc::KindSpelling::Number, testdoc::UnknownKind::AsTyped,
+                                            testdoc::BadNumber::Zero, testdoc::LongCount::Clamp};
 
 // A line of text as HTML: markup characters escaped, and any character the page's code page lacks
 // written as a character reference, so the page can always be written.
@@ -42,25 +46,19 @@ QStringList problemPage(const QString &problem)
             QStringLiteral("</HTML>")};
 }
 
-bool hasSection(const TTest &test, const QString &section)
-{
-    return std::any_of(test.Lines.cbegin(), test.Lines.cend(),
-                       [&](const QString &line) { return cp1251::equalsIgnoreCase(line, section); });
-}
-
 // The answer split for the kind, and lbl1's caption.
-void showAnswer(QuestionView &v, int kind, const QString &answer)
+void showAnswer(QuestionView &v, testdoc::AnswerKind kind, const QString &answer)
 {
     v.kind = kind;
     v.answerItems.clear();
     v.answerText.clear();
-    v.captionKey = QStringLiteral("frmVTlbl1") + QString::number(kind);
+    v.captionKey = QStringLiteral("frmVTlbl1") + QString::number(int(kind));
     switch (kind) {
-    case 1:
+    case testdoc::AnswerKind::Choice:
         v.answerItems = itemsBefore(answer, u';');
         v.captionDefault = QStringLiteral("Ответы:");
         break;
-    case 2:
+    case testdoc::AnswerKind::Matching:
         v.answerItems = itemsBefore(answer, u';');
         v.captionDefault = QStringLiteral("Соотношение слов:");
         break;
@@ -74,22 +72,11 @@ void showAnswer(QuestionView &v, int kind, const QString &answer)
 // Every option of a choice question with the right ones and the pupil's ticks. The pupil's items are
 // "<option> - <verdict>" in the pupil's language; an option is ticked when an item begins with it
 // and " - ". Items that match no option are kept apart.
-void markOptions(QuestionView &v, const TTest &test, const QString &section)
+void markOptions(QuestionView &v, const testdoc::StoredQuestion &q)
 {
-    const auto number = [&](const QString &key) {
-        bool ok = false;
-        const int n = test.ReadKey(section, key).trimmed().toInt(&ok);
-        return ok ? n : 0;
-    };
-    // Bounded by the file's own size: a count from a damaged file cannot run away.
-    const int count = std::clamp(number(QStringLiteral("cntO")), 0, int(test.Lines.size()));
-    const int rightCount = std::clamp(number(QStringLiteral("cntTO")), 0, int(test.Lines.size()));
-    QList<int> right;
-    for (int i = 1; i <= rightCount; ++i)
-        right.append(number(QStringLiteral("tOtv%1").arg(i)));
     QList<bool> used(v.answerItems.size(), false);
-    for (int i = 0; i < count; ++i) {
-        OptionRow row{test.ReadKey(section, QStringLiteral("Otv%1").arg(i + 1)), right.contains(i), false};
+    for (int i = 0; i < q.options.size(); ++i) {
+        OptionRow row{q.options[i], q.rightPositions.contains(i), false};
         for (qsizetype k = 0; k < v.answerItems.size(); ++k)
             if (!used[k] && v.answerItems[k].startsWith(row.text + QStringLiteral(" - "))) {
                 row.chosen = used[k] = true;
@@ -113,17 +100,18 @@ QStringList itemsBefore(const QString &text, QChar separator)
 
 QString testInformation(const TTest &test)
 {
-    const QString type = test.ReadKey(kConf, QStringLiteral("TypeTest"));
+    const QString type = testdoc::headerText(test, testdoc::HeaderKey::TestType);
     QString text = LangText(QStringLiteral("ttest"), QStringLiteral("Тип теста:")) + QString(21, u' ');
-    if (type == QStringLiteral("Standart") || type.isEmpty())
+    const testdoc::TestType kind = testdoc::testTypeOf(type);
+    if (kind == testdoc::TestType::Standard)
         text += LangText(QStringLiteral("stand"), QStringLiteral("Стандартный")) + QStringLiteral("\r\n") +
                 LangText(QStringLiteral("cntquest"), QStringLiteral("Количество вопросов:")) + QString(3, u' ') +
-                test.ReadKey(kConf, QStringLiteral("cntV"));
-    else if (type == QStringLiteral("Dynamic"))
+                testdoc::headerText(test, testdoc::HeaderKey::QuestionCount);
+    else if (kind == testdoc::TestType::Dynamic)
         text += QString(7, u' ') + LangText(QStringLiteral("dynam"), QStringLiteral("Динамический")) +
                 QStringLiteral("\r\n") +
                 LangText(QStringLiteral("viewquest"), QStringLiteral("Будет показано вопросов:")) + QString(3, u' ') +
-                test.ReadKey(kConf, QStringLiteral("countView"));
+                testdoc::headerText(test, testdoc::HeaderKey::ShownCount);
     else
         text += type;
     return text + QStringLiteral("\r\n");
@@ -144,11 +132,13 @@ void TestView::open(const QString &testPath, int index, const QString &answer)
     QuestionView v;
     v.kind = m_view.kind;
     const int number = index + 1;
-    const QString section = TTest::QuestionSection(number);
+    testdoc::StoredQuestion q;
+    if (m_test)
+        q = testdoc::readQuestion(*m_test, number, kViewReading);
     if (!m_test) {
         v.problem = LangText(QStringLiteral("msgnotest"), QStringLiteral("Файл теста не найден или не читается:")) +
                     u' ' + m_testFileName;
-    } else if (!hasSection(*m_test, section)) {
+    } else if (!q.present) {
         v.problem = LangText(QStringLiteral("msgnoquest"), QStringLiteral("Этого вопроса нет в файле теста:")) + u' ' +
                     LangText(QStringLiteral("Question"), QStringLiteral("Вопрос")) + QStringLiteral(" №") +
                     QString::number(number);
@@ -160,24 +150,17 @@ void TestView::open(const QString &testPath, int index, const QString &answer)
         return;
     }
 
-    m_test->ReadQuestionText(number, v.page);
-    QString kindText = m_test->ReadKey(section, QStringLiteral("TypAnsw"));
-    if (kindText.isEmpty())
-        kindText = QStringLiteral("1");
-    bool ok = false;
-    int kind = kindText.trimmed().toInt(&ok);
-    // A kind the window has no view for shows the answer whole, as typed.
-    if (!ok || kind < 1 || kind > 3)
-        kind = 3;
-    if (kind == 2) {
-        v.leftColumn = itemsBefore(m_test->ReadKey(section, QStringLiteral("AnswL")), u'#');
-        v.rightColumn = itemsBefore(m_test->ReadKey(section, QStringLiteral("AnswR")), u'#');
+    v.page = q.text;
+    const testdoc::AnswerKind kind = *q.kind;
+    if (*q.kind == testdoc::AnswerKind::Matching) {
+        v.leftColumn = q.left;
+        v.rightColumn = q.right;
     }
     showAnswer(v, kind, answer);
-    if (kind == 1)
-        markOptions(v, *m_test, section);
-    else if (kind == 3)
-        v.expected = m_test->ReadKey(section, QStringLiteral("AStr"));
+    if (*q.kind == testdoc::AnswerKind::Choice)
+        markOptions(v, q);
+    else if (*q.kind == testdoc::AnswerKind::Typed)
+        v.expected = q.expected;
     m_view = v;
 }
 

@@ -3,7 +3,7 @@
 // "Дополнительно".
 #pragma once
 
-#include "shared/ttest.h"
+#include "shared/testdoc.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,7 +27,7 @@ struct OptionRow
 // What the window shows for one question.
 struct QuestionView
 {
-    int kind = 1;             // 1 choice, 2 matching, 3 typed
+    testdoc::AnswerKind kind = testdoc::AnswerKind::Choice;
     QStringList page;         // the lines of the page for the browser
     QStringList leftColumn;   // kind 2: the question's left column
     QStringList answerItems;  // kinds 1 and 2: the pupil's options, or order of the right column

@@ -67,7 +67,7 @@ void TfrmVT::showQuestion(const QString &testPath, int index, const QString &ans
     txtOtv->clear();
     QString caption = LangText(v.captionKey, v.captionDefault);
     switch (v.kind) {
-    case 1:
+    case testdoc::AnswerKind::Choice:
         if (v.options.isEmpty()) {
             lstV->addItems(v.answerItems);
             break;
@@ -89,7 +89,7 @@ void TfrmVT::showQuestion(const QString &testPath, int index, const QString &ans
         caption += u' ' + LangText(QStringLiteral("frmVTlegend1"),
                                    QStringLiteral("(отмечен выбор ученика, зелёным - верные ответы)"));
         break;
-    case 2:
+    case testdoc::AnswerKind::Matching:
         lstLOtv->addItems(v.leftColumn);
         // The pupil's partner of each left item, with the right one beside it where they differ.
         for (qsizetype i = 0; i < v.answerItems.size(); ++i) {
@@ -115,10 +115,10 @@ void TfrmVT::showQuestion(const QString &testPath, int index, const QString &ans
                        v.expected;
         break;
     }
-    lstV->setVisible(v.kind == 1);
-    lstLOtv->setVisible(v.kind == 2);
-    lstROtv->setVisible(v.kind == 2);
-    txtOtv->setVisible(v.kind == 3);
+    lstV->setVisible(v.kind == testdoc::AnswerKind::Choice);
+    lstLOtv->setVisible(v.kind == testdoc::AnswerKind::Matching);
+    lstROtv->setVisible(v.kind == testdoc::AnswerKind::Matching);
+    txtOtv->setVisible(v.kind == testdoc::AnswerKind::Typed);
     lbl1->setText(caption);
     FormResize();
 

@@ -1,20 +1,12 @@
 #include "question.h"
 
 #include "shared/lang.h"
-#include "shared/testfile.h"
+#include "shared/testdoc.h"
 
 #include <algorithm>
 
 namespace orlam {
 namespace {
-
-// A count from the file can name no more keys than the document has lines; a larger one would only
-// make the viewer read empty keys for a long time.
-int boundedCount(const TTest &test, const QString &section, const QString &key)
-{
-    const qint32 value = test.ReadIntKey(section, key);
-    return int(std::clamp<qsizetype>(value, 0, test.Lines.size()));
-}
 
 // Items each followed by ";". A piece after the last ";" is kept as well: a caller may have cut the
 // answer short, and what is left of it is still worth showing.
@@ -122,43 +114,24 @@ AnswerTable typedTable(const Question &q, const std::optional<QString> &pupilAns
 
 Question readQuestion(const TTest &test, int number)
 {
-    const QString section = TTest::QuestionSection(number);
+    // Blanks around the kind are dropped; any kind but 1, 2 and 3 is shown as unknown, without answers.
+    const testdoc::QuestionReading how{testdoc::KindSpelling::TrimmedDigit, testdoc::UnknownKind::Keep,
+                                       testdoc::BadNumber::Refuse, testdoc::LongCount::Clamp};
+    testdoc::StoredQuestion stored = testdoc::readQuestion(test, number, how);
     Question q;
-    test.ReadQuestionText(number, q.page);
-    q.kindValue = test.ReadKey(section, QStringLiteral("TypAnsw")).trimmed();
-    if (q.kindValue.isEmpty() || q.kindValue == QStringLiteral("1"))
-        q.kind = AnswerKind::Choice;
-    else if (q.kindValue == QStringLiteral("2"))
-        q.kind = AnswerKind::Matching;
-    else if (q.kindValue == QStringLiteral("3"))
-        q.kind = AnswerKind::Typed;
-
-    if (!q.kind)
-        return q; // shown as a question of an unknown kind, without answers
-    switch (*q.kind) {
-    case AnswerKind::Choice: {
-        const int count = boundedCount(test, section, QStringLiteral("cntO"));
-        for (int i = 1; i <= count; ++i)
-            q.options << test.ReadKey(section, QStringLiteral("Otv%1").arg(i));
-        q.rightOption = QList<bool>(count, false);
-        const int rightCount = boundedCount(test, section, QStringLiteral("cntTO"));
-        for (int i = 1; i <= rightCount; ++i) {
-            const qint32 position = test.ReadIntKey(section, QStringLiteral("tOtv%1").arg(i));
-            if (position >= 0 && position < count)
-                q.rightOption[position] = true;
-        }
-        break;
-    }
-    case AnswerKind::Matching:
-        q.left = testfile::splitAnswerList(test.ReadKey(section, QStringLiteral("AnswL")));
-        q.right = testfile::splitAnswerList(test.ReadKey(section, QStringLiteral("AnswR")));
-        break;
-    case AnswerKind::Typed:
-        q.expected = test.ReadKey(section, QStringLiteral("AStr"));
-        q.keyWords = test.ReadKey(section, QStringLiteral("Maska")) == QStringLiteral("true");
-        q.caseMatters = test.ReadKey(section, QStringLiteral("Registr")) == QStringLiteral("true");
-        break;
-    }
+    q.page = std::move(stored.text);
+    q.kindValue = stored.kindText.trimmed();
+    q.kind = stored.kind;
+    q.options = std::move(stored.options);
+    q.rightOption = QList<bool>(q.options.size(), false);
+    for (const int position : std::as_const(stored.rightPositions))
+        if (position >= 0 && position < q.rightOption.size())
+            q.rightOption[position] = true;
+    q.left = std::move(stored.left);
+    q.right = std::move(stored.right);
+    q.expected = std::move(stored.expected);
+    q.keyWords = stored.keyWords;
+    q.caseMatters = stored.caseMatters;
     return q;
 }
 

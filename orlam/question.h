@@ -2,7 +2,7 @@
 // for it, with or without a pupil's answer beside the right one.
 #pragma once
 
-#include "shared/ttest.h"
+#include "shared/testdoc.h"
 
 #include <QList>
 #include <QString>
@@ -12,20 +12,20 @@
 
 namespace orlam {
 
-enum class AnswerKind { Choice = 1, Matching = 2, Typed = 3 };
+using AnswerKind = testdoc::AnswerKind;
 
 struct Question
 {
     QStringList page;  // the question's HTML, one line per line of the file
-    QString kindValue; // TypAnsw as written; empty means choice
+    QString kindValue; // the kind as written, blanks dropped; empty means choice
     std::optional<AnswerKind> kind;
-    QStringList options;      // kind 1: Otv1 ... Otv<cntO>, as shown in the list ("2. Лондон")
+    QStringList options;      // kind 1: as shown in the list ("2. Лондон")
     QList<bool> rightOption;  // kind 1: one flag per option
     QStringList left;         // kind 2: left column
     QStringList right;        // kind 2: the right partner of each left item
     QString expected;         // kind 3
-    bool keyWords = false;    // kind 3: Maska
-    bool caseMatters = false; // kind 3: Registr
+    bool keyWords = false;    // kind 3: key words rather than an exact match
+    bool caseMatters = false; // kind 3: letter case matters
 };
 
 // Reads question `number` (1-based). A question without a section is a question without text and

@@ -1,6 +1,7 @@
 #include "viewer.h"
 
 #include "shared/lang.h"
+#include "shared/testdoc.h"
 #include "shared/testfile.h"
 #include "shared/ui/controls.h"
 #include "shared/usererror.h"
@@ -18,7 +19,6 @@
 namespace orlam {
 namespace {
 
-const QString kConf = QStringLiteral("<Conf>");
 
 QString kindText(const Question &q)
 {
@@ -56,7 +56,7 @@ TfrmView::TfrmView(const QString &testPath, const QString &mode, const QString &
       m_pageFolder(QFileInfo(testPath).absolutePath()), m_mode(parseMode(mode)),
       m_questionWord(questionWord.isEmpty() ? LangText(QStringLiteral("Question"), QStringLiteral("Вопрос"))
                                             : questionWord),
-      m_count(std::max(0, m_test.ReadIntKey(kConf, QStringLiteral("cntV"))))
+      m_count(std::max(0, testdoc::questionCount(m_test)))
 {
     setObjectName(QStringLiteral("frmView"));
     setWindowTitle(title.isEmpty() ? LangText(QStringLiteral("orlamCaption"), QStringLiteral("Просмотр теста"))

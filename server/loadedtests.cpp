@@ -1,6 +1,7 @@
 #include "loadedtests.h"
 
 #include "shared/lang.h"
+#include "shared/testdoc.h"
 #include "shared/testfile.h"
 #include "shared/usererror.h"
 
@@ -36,11 +37,7 @@ LoadedTest loadTest(const QString &root, const QString &libraryPath, int minutes
         throw UserError(LangText(QStringLiteral("msgNoTestFile"), QStringLiteral("Файл теста не найден:")) + u' ' +
                         QDir::toNativeSeparators(t.path));
     const TTest test = testfile::load(t.path);
-    const int count = test.ReadIntKey(QStringLiteral("<Conf>"), QStringLiteral("cntV"));
-    const bool dynamic =
-        test.ReadKey(QStringLiteral("<Conf>"), QStringLiteral("TypeTest")) == QStringLiteral("Dynamic");
-    t.questionCount =
-        dynamic ? std::min(count, test.ReadIntKey(QStringLiteral("<Conf>"), QStringLiteral("countView"))) : count;
+    t.questionCount = testdoc::questionsAsked(test, testdoc::AskedCount::Clamped);
 
     const testfile::TestName name = testfile::parseStem(libraryPath);
     t.topic = name.name;

@@ -4,6 +4,7 @@
 
 #include "cp1251.h"
 #include "safename.h"
+#include "testdoc.h"
 #include "testfile.h"
 #include "textfile.h"
 #include "usererror.h"
@@ -397,13 +398,7 @@ qsizetype findBlockForReview(const QStringList &recordLines, const QString &head
 
 int blockQuestionCount(const TTest &test)
 {
-    const QString conf = QStringLiteral("<Conf>");
-    const bool dynamic = test.ReadKey(conf, QStringLiteral("TypeTest")) == QStringLiteral("Dynamic");
-    const QString key = dynamic ? QStringLiteral("countView") : QStringLiteral("cntV");
-    const int count = test.ReadIntKey(conf, key);
-    if (count < 0)
-        throw UserError(QStringLiteral("Число вопросов теста (%1=%2) меньше нуля").arg(key).arg(count));
-    return count;
+    return testdoc::questionsAsked(test, testdoc::AskedCount::AsStored);
 }
 
 std::optional<ResultBlock> blockAt(const QStringList &recordLines, qsizetype headerIndex, int n)

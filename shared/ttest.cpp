@@ -1,6 +1,7 @@
 #include "ttest.h"
 
 #include "cp1251.h"
+#include "testdoc.h"
 #include "usererror.h"
 
 #include <QRegularExpression>
@@ -21,7 +22,7 @@ bool isKeyLine(const QString &line)
 QString asTextLine(const QString &line)
 {
     static const QRegularExpression header(QStringLiteral("^<(№\\d+|Conf)>$"));
-    if (isKeyLine(line) || line.startsWith(kEndPrefix + u'<') || header.match(line).hasMatch())
+    if (testdoc::takenForMarkup(line) || header.match(line).hasMatch())
         return u' ' + line;
     return line;
 }

@@ -34,7 +34,7 @@ QuestionScreen typed(const QString &expected, bool keyWords, bool caseMatters)
     QuestionScreen s;
     s.text = {QStringLiteral("<HTML>"), QStringLiteral("<BODY>"), QStringLiteral("<P>Ответ?</P>"),
               QStringLiteral("</BODY>"), QStringLiteral("</HTML>")};
-    s.kind = 3;
+    s.kind = AnswerKind::Typed;
     s.expected = expected;
     s.keyWords = keyWords;
     s.caseMatters = caseMatters;
@@ -70,7 +70,7 @@ TTest everyKindOfTest()
     QuestionScreen pairs;
     pairs.text = {QStringLiteral("<HTML>"), QStringLiteral("<BODY>"), QStringLiteral("Пары: {a} ~ b = c #"),
                   QStringLiteral("</BODY>"), QStringLiteral("</HTML>")};
-    pairs.kind = 2;
+    pairs.kind = AnswerKind::Matching;
     pairs.left = {QStringLiteral("2+2"), QStringLiteral("a->b"), QStringLiteral("x: y")};
     pairs.right = {QStringLiteral("4"), QStringLiteral("стрелка"), QStringLiteral("двоеточие")};
 
@@ -179,7 +179,7 @@ void TstConvert::roundTrip()
         QCOMPARE(a.right, b.right);
         QCOMPARE(a.keyWords, b.keyWords);
         // GIFT cannot make letter case count: the answer is kept as the pupil's capitals will match it.
-        const bool caseLost = gift && b.kind == 3 && b.caseMatters;
+        const bool caseLost = gift && b.kind == AnswerKind::Typed && b.caseMatters;
         QCOMPARE(a.caseMatters, caseLost ? false : b.caseMatters);
         QCOMPARE(a.expected, caseLost ? b.expected.toUpper() : b.expected);
         QStringList body = textfile::splitLines(pageBody(b.text));

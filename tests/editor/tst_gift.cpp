@@ -113,8 +113,8 @@ void TstGift::everyKind()
     QVERIFY(q);
     QTEST(q->name, "name");
     QTEST(q->html, "html");
-    QTEST(q->kind, "kind");
-    QTEST(q->kind == 2 ? q->left : q->choices, "answers");
+    QTEST(int(q->kind), "kind");
+    QTEST(q->kind == AnswerKind::Matching ? q->left : q->choices, "answers");
     QTEST(q->correct, "correct");
     QTEST(q->right, "right");
     QTEST(q->expected, "expected");
@@ -176,12 +176,12 @@ void TstGift::exportKeepsTextThatReadsAsATag()
     choice.correct = {true, false, false};
     BankQuestion pairs;
     pairs.number = 2;
-    pairs.kind = 2;
+    pairs.kind = AnswerKind::Matching;
     pairs.left = list({u"[markdown]лево"});
     pairs.right = list({u"[moodle]право"});
     BankQuestion typed;
     typed.number = 3;
-    typed.kind = 3;
+    typed.kind = AnswerKind::Typed;
     typed.expected = QStringLiteral("[html]ответ");
     bank.questions = {choice, pairs, typed};
 

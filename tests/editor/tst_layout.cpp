@@ -53,7 +53,7 @@ void TstLayout::answerPaneOfEachKind()
     QFETCH(int, kind);
     QFETCH(int, hintAboveBottom);
     const QSize pane(300, 480);
-    const AnswerLayout l = layoutAnswers(pane, kind);
+    const AnswerLayout l = layoutAnswers(pane, AnswerKind(kind));
     QCOMPARE(pane.height() - (l.hint.bottom() + 1), hintAboveBottom);
     QCOMPARE(l.answers.bottom() + 1 + 8, l.hint.top());
     QCOMPARE(l.answers.width(), l.hint.width());
@@ -117,11 +117,12 @@ void TstLayout::splitterDrag()
     QFETCH(int, splitter);
     QFETCH(int, pointer);
     const QSize client(1000, 600);
-    QTEST(draggedSplitter(splitter, pointer, client, 1), "moved");
+    QTEST(draggedSplitter(splitter, pointer, client, AnswerKind::Choice), "moved");
     // The limits are widths the teacher can still work with.
-    const int moved = draggedSplitter(splitter, pointer, client, 1);
+    const int moved = draggedSplitter(splitter, pointer, client, AnswerKind::Choice);
     if (moved > splitter)
-        QVERIFY(layoutAnswers(layoutWindow(client, splitter).answerPane.size(), 1).txtAddO.width() >= 161);
+        QVERIFY(layoutAnswers(layoutWindow(client, splitter).answerPane.size(), AnswerKind::Choice).txtAddO.width() >=
+                161);
     if (moved < splitter)
         QVERIFY(layoutWindow(client, splitter).text.width() >= 150);
 }
@@ -167,7 +168,7 @@ void TstLayout::hints()
     QFETCH(int, kind);
     QFETCH(bool, right);
     QFETCH(bool, exact);
-    QTEST(hintKey(control, kind, right, exact), "key");
+    QTEST(hintKey(control, AnswerKind(kind), right, exact), "key");
 }
 
 QTEST_GUILESS_MAIN(TstLayout)

@@ -131,8 +131,8 @@ void TstMoodleXml::everyKind()
     QCOMPARE(bank.questions.size(), 8);
     const BankQuestion *q = numbered(bank, number);
     QVERIFY(q);
-    QTEST(q->kind, "kind");
-    QTEST(q->kind == 2 ? q->left : q->choices, "answers");
+    QTEST(int(q->kind), "kind");
+    QTEST(q->kind == AnswerKind::Matching ? q->left : q->choices, "answers");
     QTEST(q->correct, "correct");
     QTEST(q->right, "right");
     QTEST(q->expected, "expected");

@@ -144,7 +144,7 @@ void TstTestEditor::storedSection_data()
                                           page + lines({"End <№1>"});
     QTest::newRow("matching") << Steps([](TestEditor &e) {
         e.setText(kPage);
-        e.setKind(2);
+        e.setKind(editor::AnswerKind::Matching);
         for (const char *l : {"2+2", "3*3"})
             e.addAnswer(QString::fromUtf8(l));
         e.activateColumn(true);
@@ -158,7 +158,7 @@ void TstTestEditor::storedSection_data()
         << Steps([](TestEditor &e) {
                choices(e, {"a", "b"});
                e.setTick(1, true);
-               e.setKind(3);
+               e.setKind(editor::AnswerKind::Typed);
                e.setCaseMatters(false);
                e.setExpected(QStringLiteral("москва"));
            })
@@ -168,7 +168,7 @@ void TstTestEditor::storedSection_data()
     QTest::newRow("key words, letter case kept, external text")
         << Steps([](TestEditor &e) {
                e.setText(kPage);
-               e.setKind(3);
+               e.setKind(editor::AnswerKind::Typed);
                e.setKeyWords(true);
                e.setExpected(QStringLiteral("Байкал"));
                e.setExternal(true);
@@ -197,7 +197,7 @@ void TstTestEditor::loadingReadsWhatStoringWrote()
     QCOMPARE(e.current(), 1);
     QCOMPARE(e.screen(), QuestionScreen{});
     e.setText(kPage);
-    e.setKind(2);
+    e.setKind(editor::AnswerKind::Matching);
     e.addAnswer(QStringLiteral("x"));
     e.activateColumn(true);
     e.addAnswer(QStringLiteral("y"));
@@ -274,14 +274,14 @@ void TstTestEditor::answersTheFileCannotHoldChangeNothing()
 {
     TestEditor e;
     e.setText(kPage);
-    e.setKind(2);
+    e.setKind(editor::AnswerKind::Matching);
     QVERIFY_THROWS_EXCEPTION(UserError, e.addAnswer(QStringLiteral("C#")));
     QVERIFY(e.screen().left.isEmpty());
 
     // An expected answer that reads like a key is refused, and the stored question stays whole.
     TestEditor f;
     f.setText(kPage);
-    f.setKind(3);
+    f.setKind(editor::AnswerKind::Typed);
     f.setExpected(QStringLiteral("ok"));
     f.StoreQuestion();
     const QStringList stored = f.test().Lines;
@@ -390,7 +390,7 @@ void TstTestEditor::writtenTestReadsBackInServerAndPupilProgram()
     e.setTick(0, true);
     e.addQuestion();
     e.setText(kPage);
-    e.setKind(2);
+    e.setKind(editor::AnswerKind::Matching);
     e.addAnswer(QStringLiteral("2+2"));
     e.addAnswer(QStringLiteral("3*3"));
     e.activateColumn(true);
@@ -398,7 +398,7 @@ void TstTestEditor::writtenTestReadsBackInServerAndPupilProgram()
     e.addAnswer(QStringLiteral("9"));
     e.addQuestion();
     e.setText(kPage);
-    e.setKind(3);
+    e.setKind(editor::AnswerKind::Typed);
     e.setCaseMatters(false);
     e.setExpected(QStringLiteral("москва"));
     TTest doc = e.document(5);

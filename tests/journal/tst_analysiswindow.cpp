@@ -147,7 +147,7 @@ void TstAnalysisWindow::questionOpensInTheTestView()
     window->lstQuestionsDblClick(window->lstQuestions->topLevelItem(row));
     journal::TfrmVT *view = form->frmVT();
     QVERIFY(view->isVisible());
-    QCOMPARE(view->model().view().kind, kind);
+    QCOMPARE(int(view->model().view().kind), kind);
     // The answer handed over; the lists show it beside the whole question.
     QCOMPARE(view->model().view().answerItems, items);
     QCOMPARE(view->txtOtv->text(), typed);

@@ -108,7 +108,8 @@ void TstJournalLayout::testView()
 {
     QFETCH(QSize, client);
     QFETCH(int, kind);
-    const TestViewLayout l = journal::layoutTestView(client, kind, QSize(50, 14), QSize(75, 25), QSize(110, 25), 22);
+    const TestViewLayout l =
+        journal::layoutTestView(client, testdoc::AnswerKind(kind), QSize(50, 14), QSize(75, 25), QSize(110, 25), 22);
     QTEST(l.VV, "VV");
     QTEST(l.lbl1, "lbl1");
     const QRect shown = kind == 1 ? l.lstV : kind == 2 ? l.lstLOtv : l.txtOtv;

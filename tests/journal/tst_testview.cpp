@@ -117,7 +117,7 @@ void TstTestView::questionOfEachKind()
     TestView view;
     view.open(kThreeKinds, index, answer);
     const journal::QuestionView &v = view.view();
-    QTEST(v.kind, "kind");
+    QTEST(int(v.kind), "kind");
     QTEST(v.leftColumn, "leftColumn");
     QTEST(v.answerItems, "answerItems");
     QTEST(v.answerText, "answerText");
@@ -142,7 +142,7 @@ void TstTestView::kindMissingFromTheQuestionIsAChoice()
     testfile::save(path, test);
     TestView view;
     view.open(path, 0, u"a;b;"_s);
-    QCOMPARE(view.view().kind, 1);
+    QCOMPARE(int(view.view().kind), 1);
     QCOMPARE(view.view().answerItems, (QStringList{u"a"_s, u"b"_s}));
 }
 
@@ -150,11 +150,11 @@ void TstTestView::missingQuestionOrTestStillShowsTheAnswer()
 {
     TestView view;
     view.open(kThreeKinds, 1, u"9;4;"_s);
-    QCOMPARE(view.view().kind, 2);
+    QCOMPARE(int(view.view().kind), 2);
 
     // The test has three questions: the kind shown before stays, the page says what is missing.
     view.open(kThreeKinds, 9, u"4;9;"_s);
-    QCOMPARE(view.view().kind, 2);
+    QCOMPARE(int(view.view().kind), 2);
     QCOMPARE(view.view().answerItems, (QStringList{u"4"_s, u"9"_s}));
     QCOMPARE(view.view().problem, u"Этого вопроса нет в файле теста: Вопрос №10"_s);
     QVERIFY(view.view().page.join(u'\n').contains(u"Этого вопроса нет в файле теста: Вопрос №10"_s));
@@ -214,8 +214,8 @@ void TstTestView::windowShowsTheQuestionAndReadsTheTestAfresh()
     QVERIFY(window.VV->toPlainText().contains(u"Сопоставьте выражения и значения"_s));
     QCOMPARE(window.VV->source(), QUrl::fromLocalFile(tests + u"/temp.htm"_s));
     const journal::TestViewLayout l =
-        journal::layoutTestView(window.size(), 2, window.lbl1->sizeHint(), window.btnOK->size(), window.btnAdv->size(),
-                                window.txtOtv->sizeHint().height());
+        journal::layoutTestView(window.size(), testdoc::AnswerKind::Matching, window.lbl1->sizeHint(),
+                                window.btnOK->size(), window.btnAdv->size(), window.txtOtv->sizeHint().height());
     QCOMPARE(window.VV->geometry(), l.VV);
     QCOMPARE(window.lstROtv->geometry(), l.lstROtv);
 

@@ -1,6 +1,7 @@
 // Writes the demo library into a root: three small tests covering every kind of answer, their
 // pictures and the library index, stored the way the editor stores them.
 #include "pelmor/pelmor.h"
+#include "shared/testdoc.h"
 #include "shared/testfile.h"
 #include "shared/ttest.h"
 #include "shared/usererror.h"
@@ -23,7 +24,7 @@ struct Question
 
     QString text;    // the question in plain words; the page is built around it
     QString picture; // file name in the resource folder, or empty
-    int kind = 1;
+    testdoc::AnswerKind kind = testdoc::AnswerKind::Choice;
     QStringList options;
     QList<int> right;
     QStringList left, pairs;
@@ -66,28 +67,19 @@ QStringList page(const QString &stem, const Question &q)
 // Stores question n as the editor does: the old section goes, then the text and the keys in order.
 void store(TTest &t, const QString &stem, int n, const Question &q)
 {
-    const QString s = TTest::QuestionSection(n);
-    t.DeleteQuestion(n);
-    t.WriteQuestionText(n, page(stem, q));
-    t.WriteIntKey(s, QStringLiteral("TypAnsw"), q.kind);
-    if (q.kind == 1) {
-        int m = 0;
-        for (int i = 1; i <= q.options.size(); ++i) {
-            t.WriteKey(s, QStringLiteral("Otv%1").arg(i), QStringLiteral("%1. %2").arg(i).arg(q.options[i - 1]));
-            if (q.right.contains(i - 1))
-                t.WriteIntKey(s, QStringLiteral("tOtv%1").arg(++m), i - 1);
-        }
-        t.WriteIntKey(s, QStringLiteral("cntO"), int(q.options.size()));
-        t.WriteIntKey(s, QStringLiteral("cntTO"), m);
-    } else if (q.kind == 2) {
-        t.WriteKey(s, QStringLiteral("AnswL"), testfile::joinAnswerList(q.left));
-        t.WriteKey(s, QStringLiteral("AnswR"), testfile::joinAnswerList(q.pairs));
-    } else {
-        t.WriteKey(s, QStringLiteral("AStr"), q.expected);
-        t.WriteKey(s, QStringLiteral("Maska"), q.keyWords ? QStringLiteral("true") : QStringLiteral("false"));
-        t.WriteKey(s, QStringLiteral("Registr"), q.caseMatters ? QStringLiteral("true") : QStringLiteral("false"));
-    }
-    t.WriteKey(s, QStringLiteral("TEdt"), q.picture.isEmpty() ? QStringLiteral("0") : QStringLiteral("-1"));
+    testdoc::StoredQuestion stored;
+    stored.text = page(stem, q);
+    stored.kind = q.kind;
+    for (int i = 1; i <= q.options.size(); ++i)
+        stored.options << QStringLiteral("%1. %2").arg(i).arg(q.options[i - 1]);
+    stored.rightPositions = q.right;
+    stored.left = q.left;
+    stored.right = q.pairs;
+    stored.expected = q.expected;
+    stored.keyWords = q.keyWords;
+    stored.caseMatters = q.caseMatters;
+    stored.external = !q.picture.isEmpty();
+    testdoc::writeQuestion(t, n, stored);
 }
 
 void writeTest(const QString &tests, const testfile::TestName &name, const QList<Question> &questions,
@@ -97,12 +89,12 @@ void writeTest(const QString &tests, const testfile::TestName &name, const QList
     TTest t;
     for (int n = 1; n <= questions.size(); ++n)
         store(t, stem, n, questions[n - 1]);
+    testdoc::TestHeader header{.questionCount = int(questions.size())};
     if (dynamicCount > 0) {
-        t.WriteKey(QStringLiteral("<Conf>"), QStringLiteral("TypeTest"), QStringLiteral("Dynamic"));
-        t.WriteIntKey(QStringLiteral("<Conf>"), QStringLiteral("countView"), dynamicCount);
+        header.type = testdoc::TestType::Dynamic;
+        header.shownCount = dynamicCount;
     }
-    t.WriteIntKey(QStringLiteral("<Conf>"), QStringLiteral("cntV"), int(questions.size()));
-    t.WriteIntKey(QStringLiteral("<Conf>"), QStringLiteral("cntF"), 0);
+    testdoc::writeHeader(t, header);
     testfile::save(QDir(tests).filePath(testfile::testFileName(stem)), t);
 }
 
@@ -171,11 +163,11 @@ void makeDemo(const QString &root)
     h1.options = {QStringLiteral("<i>"), QStringLiteral("<b>"), QStringLiteral("<strong>"), QStringLiteral("<u>")};
     h1.right = {1, 2};
     Question h2{QStringLiteral("Сопоставьте тег и его назначение.")};
-    h2.kind = 2;
+    h2.kind = testdoc::AnswerKind::Matching;
     h2.left = {QStringLiteral("<p>"), QStringLiteral("<img>"), QStringLiteral("<a>")};
     h2.pairs = {QStringLiteral("абзац"), QStringLiteral("рисунок"), QStringLiteral("ссылка")};
     Question h3{QStringLiteral("Как называется язык разметки веб-страниц? Ответ введите латинскими буквами.")};
-    h3.kind = 3;
+    h3.kind = testdoc::AnswerKind::Typed;
     h3.expected = QStringLiteral("HTML");
     writeTest(tests, html, {h1, h2, h3});
     savePicture(QDir(tests).filePath(testfile::resourceFolderName(testfile::makeStem(html))), QStringLiteral("tag.png"),
@@ -186,10 +178,10 @@ void makeDemo(const QString &root)
     f1.options = {QStringLiteral("3/8"), QStringLiteral("5/8"), QStringLiteral("3/5"), QStringLiteral("1/3")};
     f1.right = {0};
     Question f2{QStringLiteral("Сократите дробь 6/8. Запишите ответ в виде a/b.")};
-    f2.kind = 3;
+    f2.kind = testdoc::AnswerKind::Typed;
     f2.expected = QStringLiteral("3/4");
     Question f3{QStringLiteral("Сопоставьте дробь и десятичную запись.")};
-    f3.kind = 2;
+    f3.kind = testdoc::AnswerKind::Matching;
     f3.left = {QStringLiteral("1/2"), QStringLiteral("1/4"), QStringLiteral("3/4"), QStringLiteral("1/5")};
     f3.pairs = {QStringLiteral("0,5"), QStringLiteral("0,25"), QStringLiteral("0,75"), QStringLiteral("0,2")};
     Question f4{QStringLiteral("Какая дробь больше половины?")};
@@ -204,7 +196,7 @@ void makeDemo(const QString &root)
     g1.options = {QStringLiteral("Волга"), QStringLiteral("Амазонка"), QStringLiteral("Лена"), QStringLiteral("Нил")};
     g1.right = {0, 2};
     Question g2{QStringLiteral("Назовите самое глубокое озеро мира.")};
-    g2.kind = 3;
+    g2.kind = testdoc::AnswerKind::Typed;
     g2.expected = QStringLiteral("БАЙКАЛ");
     g2.keyWords = true;
     g2.horizontal = QStringLiteral("CENTER");

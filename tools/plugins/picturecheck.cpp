@@ -2,6 +2,7 @@
 
 #include "editor/library.h"
 
+#include "shared/testdoc.h"
 #include "shared/testfile.h"
 
 #include <QDir>
@@ -34,25 +35,26 @@ Report check(const QString &testFile)
     const TTest test = testfile::load(testFile);
     Report report;
     report.testFile = testFile;
-    report.questions = std::max(0, test.ReadIntKey(QStringLiteral("<Conf>"), QStringLiteral("cntV")));
+    report.questions = std::max(0, testdoc::questionCount(test));
 
+    // Only the kind and the text are looked at: nothing else of a question can stop the check.
+    const testdoc::QuestionReading how{testdoc::KindSpelling::Digit, testdoc::UnknownKind::Keep,
+                                       testdoc::BadNumber::Zero, testdoc::LongCount::Clamp};
     const QDir folder(testfile::resourceFolderOf(testFile));
     QSet<QString> named;
     for (int number = 1; number <= report.questions; ++number) {
-        const QString section = TTest::QuestionSection(number);
-        const QString kind = test.ReadKey(section, QStringLiteral("TypAnsw"));
+        const testdoc::StoredQuestion q = testdoc::readQuestion(test, number, how);
         // The editor takes a question without a kind for one with a choice of answers.
-        if (kind.isEmpty() || kind == u"1")
-            ++report.choice;
-        else if (kind == u"2")
-            ++report.matching;
-        else if (kind == u"3")
-            ++report.typed;
-        else
+        if (!q.kind)
             report.unknownKind << number;
+        else if (*q.kind == testdoc::AnswerKind::Choice)
+            ++report.choice;
+        else if (*q.kind == testdoc::AnswerKind::Matching)
+            ++report.matching;
+        else
+            ++report.typed;
 
-        QStringList text;
-        test.ReadQuestionText(number, text);
+        const QStringList &text = q.text;
         for (const QString &line : std::as_const(text)) {
             for (const testfile::Link &link : testfile::findLinks(line)) {
                 if (editor::isAddress(link.value))
