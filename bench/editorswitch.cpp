@@ -1,7 +1,7 @@
 // The editor's core on a large test: 300 questions with 2,000 lines of HTML in all, built through the
 // core. Times switching between two questions and saving the test, side by side with writing and
 // reading back the same bytes as a plain file.
-#include "editor/testeditor.h"
+#include "editor/core/testeditor.h"
 
 #include "shared/testfile.h"
 #include "shared/textfile.h"

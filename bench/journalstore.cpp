@@ -1,7 +1,7 @@
 // The journal on a big results store: a school's year of results (by default 40 classes of 30 pupils,
 // 150 dates, one 20-question result per pupil and date), written straight to disk. Times opening the
 // class tree and loading one topic side by side with reading every record file once.
-#include "journal/browser.h"
+#include "journal/core/browser.h"
 
 #include "shared/cp1251.h"
 #include "shared/markscale.h"

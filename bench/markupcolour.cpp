@@ -1,6 +1,6 @@
 // The HTML code view's colouring: how much it adds to showing a question text of 100 to 10,000 lines,
 // and what one typed character costs in the longest, side by side with the same view uncoloured.
-#include "editor/pagewidgets.h"
+#include "editor/ui/pagewidgets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

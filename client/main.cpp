@@ -1,6 +1,6 @@
 // Client: the pupil program. The registration window owns the connection for the whole run; the
 // test window presents the questions; the result window ends the program.
-#include "program.h"
+#include "client/ui/program.h"
 
 #include "shared/config.h"
 #include "shared/lang.h"

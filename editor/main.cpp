@@ -1,14 +1,14 @@
 // Quirnel: the test editor.
-#include "convert.h"
-#include "paths.h"
+#include "editor/core/convert.h"
+#include "editor/core/paths.h"
 
 #include "shared/config.h"
 #include "shared/lang.h"
 #include "shared/usererror.h"
 
 #if VELORIUM_WIDGETS
-#include "mainwindow.h"
-#include "splash.h"
+#include "editor/ui/mainwindow.h"
+#include "editor/ui/splash.h"
 
 #include "shared/ui/dialogs.h"
 

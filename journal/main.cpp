@@ -1,13 +1,13 @@
 // Jorvane: the journal, the teacher's view of the results store.
-#include "browser.h"
-#include "commandline.h"
+#include "journal/core/browser.h"
+#include "journal/core/commandline.h"
 
 #include "shared/config.h"
 #include "shared/lang.h"
 #include "shared/usererror.h"
 
 #if VELORIUM_WIDGETS
-#include "mainwindow.h"
+#include "journal/ui/mainwindow.h"
 
 #include "shared/ui/dialogs.h"
 

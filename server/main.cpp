@@ -1,10 +1,10 @@
 // Tavolt: the teacher's server, with its window or, given --headless, without one.
-#include "headless.h"
+#include "server/core/headless.h"
 
 #if VELORIUM_WIDGETS
-#include "adjustwindow.h"
-#include "loadedwindow.h"
-#include "mainwindow.h"
+#include "server/ui/adjustwindow.h"
+#include "server/ui/loadedwindow.h"
+#include "server/ui/mainwindow.h"
 
 #include "shared/config.h"
 #include "shared/lang.h"

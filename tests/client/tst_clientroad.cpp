@@ -1,7 +1,7 @@
 // The pupil's whole road against the real headless server over 127.0.0.1, on the demo library:
 // registration, the download with its picture, every answer judged, the upload and the filed record.
-#include "client/connection.h"
-#include "client/testrun.h"
+#include "client/core/connection.h"
+#include "client/core/testrun.h"
 
 #include "shared/results.h"
 #include "shared/textfile.h"

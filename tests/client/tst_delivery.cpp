@@ -1,6 +1,6 @@
 // The pupil's result file until the server has it: written once, offered again as asked, deleted
 // only after the server confirmed it, and otherwise kept and named.
-#include "client/delivery.h"
+#include "client/core/delivery.h"
 
 #include "shared/textfile.h"
 #include "shared/usererror.h"

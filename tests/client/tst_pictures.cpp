@@ -1,8 +1,8 @@
 // Tests of the test window's pictures and of drawing steps played onto an image: recolouring for each
 // scheme, a missing or broken picture, the generated pic folder, and the pixels the canvas rules give.
-#include "client/pictures.h"
-#include "client/regwindow.h"
-#include "client/resultlayout.h"
+#include "client/ui/pictures.h"
+#include "client/ui/regwindow.h"
+#include "client/core/resultlayout.h"
 #include "shared/ui/drawplayer.h"
 #include "shared/ui/resultview.h"
 

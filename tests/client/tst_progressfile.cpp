@@ -1,6 +1,6 @@
 // The progress file: what it keeps gives the same run again, it is the pupil's own, and a torn or
 // foreign file is never taken for anyone's work.
-#include "client/progressfile.h"
+#include "client/core/progressfile.h"
 
 #include "shared/testfile.h"
 #include "shared/textfile.h"

@@ -1,5 +1,5 @@
 // The pauses before a lost connection is tried again, on a clock the test moves.
-#include "client/reconnect.h"
+#include "client/core/reconnect.h"
 
 #include <QtTest>
 

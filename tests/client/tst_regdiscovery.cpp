@@ -1,7 +1,7 @@
 // The options panel's search for servers and the offer of a found server when the saved address is
 // dead, driven by object names with the search results given in advance. The search itself against
 // a real daemon is tested in a network of its own (tst_discovery).
-#include "client/program.h"
+#include "client/ui/program.h"
 
 #include "shared/config.h"
 #include "shared/cp1251.h"

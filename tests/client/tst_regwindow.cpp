@@ -1,6 +1,6 @@
 // The pupil program's registration window driven offscreen by object names: the entries and their
 // checks, the status panel, the options panel, the colour picker, closing and the end of the connection.
-#include "client/regwindow.h"
+#include "client/ui/regwindow.h"
 
 #include "../support/translations.h"
 #include "shared/config.h"

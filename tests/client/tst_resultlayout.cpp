@@ -1,6 +1,6 @@
 // Tests of the result windows' geometry without a window: the result bar's rectangles, the list
 // toggle's placements and the answer-detail layout for each kind.
-#include "client/resultlayout.h"
+#include "client/core/resultlayout.h"
 #include "shared/ui/resultview.h"
 
 #include "../support/drawop.h"

@@ -1,9 +1,9 @@
 // The pupil program's result, answer-detail and about windows driven offscreen by object names: the
 // figures and the bar, the list toggle, the per-question rows and what they open, closing with and
 // without the server's confirmation, and the about box.
-#include "client/aboutwindow.h"
-#include "client/answerwindow.h"
-#include "client/resultwindow.h"
+#include "client/ui/aboutwindow.h"
+#include "client/ui/answerwindow.h"
+#include "client/ui/resultwindow.h"
 #include "shared/ui/drawplayer.h"
 #include "shared/ui/resultview.h"
 

@@ -1,6 +1,6 @@
 // Tests of the pupil program's judges: choice, matching and typed answers, the clamps, strict marking
 // and the texts they put into the result file.
-#include "client/scoring.h"
+#include "client/core/scoring.h"
 
 #include "shared/cp1251.h"
 #include "shared/lang.h"

@@ -1,5 +1,5 @@
 // The pupil's session against scripted server bytes, cut and joined as a network may deliver them.
-#include "client/session.h"
+#include "client/core/session.h"
 
 #include "shared/cp1251.h"
 #include "shared/testfile.h"

@@ -1,6 +1,6 @@
 // Tests of the test window's geometry and timing without a window: the resize layout for each kind,
 // the painted decoration's key points, the time bar's bands, and the question, send and idle timers.
-#include "client/testlayout.h"
+#include "client/core/testlayout.h"
 
 #include "../support/drawop.h"
 

@@ -1,6 +1,6 @@
 // Tests of a pupil's test run: the questions in order and drawn without repeats, the answers judged into
 // question lines and answer records, progress, the percentage and mark, and the result file byte for byte.
-#include "client/testrun.h"
+#include "client/core/testrun.h"
 
 #include "shared/lang.h"
 #include "shared/results.h"

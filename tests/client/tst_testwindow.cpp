@@ -1,10 +1,10 @@
 // The test window driven offscreen by object names: a whole run through the three answer kinds with the
 // progress, the result file and its upload, the question timer's time-out, the layout on resize, the
 // question page, colours, hints, the menu, leaving and re-captioning.
-#include "client/testwindow.h"
+#include "client/ui/testwindow.h"
 
-#include "client/pictures.h"
-#include "client/regwindow.h"
+#include "client/ui/pictures.h"
+#include "client/ui/regwindow.h"
 #include "shared/lang.h"
 #include "shared/results.h"
 #include "shared/testfile.h"

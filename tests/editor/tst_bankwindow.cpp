@@ -3,8 +3,8 @@
 // that cannot be read changes nothing; the saved test exported to Moodle XML and GIFT.
 #include "../support/editorroot.h"
 
-#include "editor/librarydialog.h"
-#include "editor/mainwindow.h"
+#include "editor/ui/librarydialog.h"
+#include "editor/ui/mainwindow.h"
 
 #include "shared/testfile.h"
 #include "shared/textfile.h"

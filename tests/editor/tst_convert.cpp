@@ -1,8 +1,8 @@
 // Tests and banks converted into each other: a test through Moodle XML or GIFT and back keeps every
 // question, answer, right mark and picture (GIFT: texts); the command line's exit codes and messages
 // without any display; inputs that are too large or no files refused.
-#include "editor/convert.h"
-#include "editor/testeditor.h"
+#include "editor/core/convert.h"
+#include "editor/core/testeditor.h"
 
 #include "shared/lang.h"
 #include "shared/testfile.h"

@@ -3,10 +3,10 @@
 #include "../support/editorroot.h"
 #include "../support/translations.h"
 
-#include "editor/answerpane.h"
-#include "editor/mainwindow.h"
-#include "editor/splash.h"
-#include "editor/textpane.h"
+#include "editor/ui/answerpane.h"
+#include "editor/ui/mainwindow.h"
+#include "editor/ui/splash.h"
+#include "editor/ui/textpane.h"
 
 #include "shared/lang.h"
 #include "shared/textfile.h"

@@ -3,13 +3,13 @@
 // and drop ending in a saved test the server sends, undo and redo, and the recent tests.
 #include "../support/editorroot.h"
 
-#include "editor/answerpane.h"
-#include "editor/librarydialog.h"
-#include "editor/mainwindow.h"
-#include "editor/recenttests.h"
-#include "editor/textpane.h"
+#include "editor/ui/answerpane.h"
+#include "editor/ui/librarydialog.h"
+#include "editor/ui/mainwindow.h"
+#include "editor/core/recenttests.h"
+#include "editor/ui/textpane.h"
 
-#include "server/loadedtests.h"
+#include "server/core/loadedtests.h"
 #include "shared/markscale.h"
 #include "shared/testfile.h"
 #include "shared/textfile.h"

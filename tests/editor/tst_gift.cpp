@@ -1,6 +1,6 @@
 // GIFT banks read into the questions a test holds: every kind of question with titles, comments,
 // escapes, multi-line texts and [html], the file's code page found, and what could not come over listed.
-#include "editor/gift.h"
+#include "editor/core/gift.h"
 
 #include "shared/lang.h"
 #include "shared/textfile.h"

@@ -1,6 +1,6 @@
 // Importing an HTML page as a question text: links re-pointed into the resource folder, pictures copied,
 // the page's encoding turned into the code page of the test file.
-#include "editor/htmlimport.h"
+#include "editor/core/htmlimport.h"
 #include "shared/cp1251.h"
 #include "shared/usererror.h"
 

@@ -1,6 +1,6 @@
 // The main window's geometry as plain functions: where the parts stand, the splitter's limits, and
 // which hint each control of the answer pane gives.
-#include "editor/layout.h"
+#include "editor/core/layout.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 // copied along, the names a test may take, and saving a test with its pictures.
 #include "../support/editorroot.h"
 
-#include "editor/library.h"
+#include "editor/core/library.h"
 
 #include "shared/testfile.h"
 #include "shared/textfile.h"

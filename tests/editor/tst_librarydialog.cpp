@@ -4,10 +4,10 @@
 #include "../support/editorroot.h"
 #include "../support/headless.h"
 
-#include "editor/answerpane.h"
-#include "editor/librarydialog.h"
-#include "editor/mainwindow.h"
-#include "editor/textpane.h"
+#include "editor/ui/answerpane.h"
+#include "editor/ui/librarydialog.h"
+#include "editor/ui/mainwindow.h"
+#include "editor/ui/textpane.h"
 
 #include "shared/lang.h"
 #include "shared/testfile.h"

@@ -1,8 +1,8 @@
 // Moodle XML banks read into the questions a test holds: every kind of question, pictures that become
 // files of the test, what could not come over listed for the teacher, and files that are no bank
 // refused with a reason.
-#include "editor/moodlexml.h"
-#include "editor/testeditor.h"
+#include "editor/core/moodlexml.h"
+#include "editor/core/testeditor.h"
 
 #include "shared/lang.h"
 #include "shared/testfile.h"

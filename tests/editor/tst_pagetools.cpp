@@ -1,8 +1,8 @@
 // The editor's text tools as data: reading attributes back from a page, the code view's colouring,
 // the nine positions, the palette's geometry and colours, and the editor's folders.
-#include "editor/markup.h"
-#include "editor/pagetools.h"
-#include "editor/paths.h"
+#include "editor/core/markup.h"
+#include "editor/core/pagetools.h"
+#include "editor/core/paths.h"
 
 #include <QtTest>
 

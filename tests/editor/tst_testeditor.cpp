@@ -1,9 +1,9 @@
 // The editor's core without a window: the answers of each kind, storing and loading questions, the
 // question list, and what the written file gives the server and the pupil program.
-#include "editor/testeditor.h"
+#include "editor/core/testeditor.h"
 
-#include "client/testrun.h"
-#include "server/loadedtests.h"
+#include "client/core/testrun.h"
+#include "server/core/loadedtests.h"
 #include "shared/markscale.h"
 #include "shared/testfile.h"
 #include "shared/usererror.h"

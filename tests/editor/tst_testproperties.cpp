@@ -1,6 +1,6 @@
 // The test properties window: what it shows for the settings a test holds, what the teacher's choices
 // propose, and what closing writes into the test.
-#include "editor/testproperties.h"
+#include "editor/ui/testproperties.h"
 
 #include "shared/lang.h"
 #include "shared/ttest.h"

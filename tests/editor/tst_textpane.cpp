@@ -1,7 +1,7 @@
 // The question text pane: its three views and when they convert, the formatting tools, and how a
 // page written here shows in the page view the pupil program and the viewer use.
-#include "editor/pagewidgets.h"
-#include "editor/textpane.h"
+#include "editor/ui/pagewidgets.h"
+#include "editor/ui/textpane.h"
 
 #include "shared/textfile.h"
 #include "shared/ui/controls.h"

@@ -3,9 +3,9 @@
 // LibreOffice itself.
 #include "../support/editorroot.h"
 
-#include "editor/mainwindow.h"
-#include "editor/textpane.h"
-#include "editor/wordprocessor.h"
+#include "editor/ui/mainwindow.h"
+#include "editor/ui/textpane.h"
+#include "editor/core/wordprocessor.h"
 
 #include "shared/lang.h"
 #include "shared/textfile.h"

@@ -1,8 +1,8 @@
 // The question analysis and the marks of a topic against a fixture store whose figures are worked out
 // by hand below: a dynamic test, a pupil with two entries, an English-speaking client, a result filed
 // without answers, and ties at the edge of a third.
-#include "journal/analysis.h"
-#include "journal/browser.h"
+#include "journal/core/analysis.h"
+#include "journal/core/browser.h"
 
 #include "shared/textfile.h"
 #include "shared/usererror.h"

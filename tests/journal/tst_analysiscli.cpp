@@ -1,6 +1,6 @@
 // The command line's gradebook and the reports' analysis page, written from the fixture store and
 // read back: each file format, and every error with its exit code.
-#include "journal/commandline.h"
+#include "journal/core/commandline.h"
 
 #include "reportfiles.h"
 

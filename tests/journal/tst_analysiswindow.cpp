@@ -3,10 +3,10 @@
 // names it, a report with the analysis page, and the texts in English.
 #include "../support/translations.h"
 
-#include "journal/analysiswindow.h"
-#include "journal/gradebookwindow.h"
-#include "journal/mainwindow.h"
-#include "journal/testviewwindow.h"
+#include "journal/ui/analysiswindow.h"
+#include "journal/ui/gradebookwindow.h"
+#include "journal/ui/mainwindow.h"
+#include "journal/ui/testviewwindow.h"
 
 #include "shared/config.h"
 #include "shared/lang.h"

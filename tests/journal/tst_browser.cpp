@@ -1,6 +1,6 @@
 // The journal's core against a small fixture store (tests/data/journal/school): the tree, a loaded
 // topic, a pupil's results and the changes the teacher makes.
-#include "journal/browser.h"
+#include "journal/core/browser.h"
 
 #include "shared/ini.h"
 #include "shared/record.h"

@@ -1,7 +1,7 @@
 // The pupil card's windows driven as the teacher does: the editor saves what was typed and the photo
 // chosen, the viewer shows the card with the loaded class and the rating, and hands it to the editor.
-#include "journal/cardwindows.h"
-#include "journal/pupilcard.h"
+#include "journal/ui/cardwindows.h"
+#include "journal/core/pupilcard.h"
 
 #include "shared/ini.h"
 #include "shared/lang.h"

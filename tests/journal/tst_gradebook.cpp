@@ -1,7 +1,7 @@
 // The gradebook of a class against a fixture store: the grid with its means, a mark the teacher
 // changes, and the CSV and workbook read back as a spreadsheet would read them.
-#include "journal/browser.h"
-#include "journal/gradebook.h"
+#include "journal/core/browser.h"
+#include "journal/core/gradebook.h"
 
 #include "shared/lang.h"
 #include "shared/textfile.h"

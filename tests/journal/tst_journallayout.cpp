@@ -1,6 +1,6 @@
 // Where the journal's windows put their parts, checked in pixels: the main window at its least size
 // and at an odd width, the topic menu's drop point, and the test view for each answer kind.
-#include "journal/layout.h"
+#include "journal/core/layout.h"
 
 #include <QtTest>
 

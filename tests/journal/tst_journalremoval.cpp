@@ -1,7 +1,7 @@
 // The main window's removals and cards as the teacher starts them: each asks first, takes exactly
 // what was chosen, tells what happened and leaves nothing of it on screen.
-#include "journal/cardwindows.h"
-#include "journal/mainwindow.h"
+#include "journal/ui/cardwindows.h"
+#include "journal/ui/mainwindow.h"
 
 #include "shared/lang.h"
 #include "shared/record.h"

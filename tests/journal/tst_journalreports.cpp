@@ -1,8 +1,8 @@
 // The main window's reports: what the list shows, in its order and with the marks just changed, goes
 // into a report kept in Reports/ and opened in the word processor of the settings.
-#include "journal/mainwindow.h"
-#include "journal/report.h"
-#include "journal/reportprinter.h"
+#include "journal/ui/mainwindow.h"
+#include "journal/core/report.h"
+#include "journal/ui/reportprinter.h"
 
 #include "shared/config.h"
 #include "shared/lang.h"

@@ -3,9 +3,9 @@
 // mark box, the test view opened from a result row, and the texts in English.
 #include "../support/translations.h"
 
-#include "journal/mainwindow.h"
-#include "journal/openwindow.h"
-#include "journal/testviewwindow.h"
+#include "journal/ui/mainwindow.h"
+#include "journal/ui/openwindow.h"
+#include "journal/ui/testviewwindow.h"
 
 #include "shared/lang.h"
 #include "shared/results.h"

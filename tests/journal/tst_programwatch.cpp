@@ -1,7 +1,7 @@
 // Opening a report in the teacher's office programs: the real LibreOffice takes the journal's command
 // line and opens the document; a program that gives up at once is told to the teacher with the path.
-#include "journal/programwatch.h"
-#include "journal/report.h"
+#include "journal/core/programwatch.h"
+#include "journal/core/report.h"
 
 #include "shared/textfile.h"
 

@@ -1,5 +1,5 @@
 // Pupil cards: saving and reading them with their photo, the overall rating and the viewer's shape.
-#include "journal/pupilcard.h"
+#include "journal/core/pupilcard.h"
 
 #include "shared/ini.h"
 #include "shared/lang.h"

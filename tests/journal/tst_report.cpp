@@ -1,7 +1,7 @@
 // The journal's reports read back as other programs see them: the ODF text through its XML, the
 // workbook through its sheet, the printout as a PDF through poppler, and both files through LibreOffice.
-#include "journal/gradebook.h"
-#include "journal/report.h"
+#include "journal/core/gradebook.h"
+#include "journal/core/report.h"
 
 #include "shared/config.h"
 #include "shared/textfile.h"

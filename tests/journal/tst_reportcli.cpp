@@ -1,6 +1,6 @@
 // The journal's command line against the fixture store: each format written with the rows as the
 // list shows them, and every error with its exit code and message.
-#include "journal/commandline.h"
+#include "journal/core/commandline.h"
 
 #include "reportfiles.h"
 

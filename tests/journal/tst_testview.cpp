@@ -1,9 +1,9 @@
 // The test view: a pupil's answer beside the question read from the test file, for each answer kind,
 // with the test or the question missing; the page it writes; and the test information of
 // "Дополнительно". The window itself is driven offscreen.
-#include "journal/layout.h"
-#include "journal/testview.h"
-#include "journal/testviewwindow.h"
+#include "journal/core/layout.h"
+#include "journal/core/testview.h"
+#include "journal/ui/testviewwindow.h"
 
 #include "shared/lang.h"
 #include "shared/testfile.h"

@@ -3,15 +3,15 @@
 // carry every key its windows look up.
 #include "../support/translations.h"
 
-#include "client/program.h"
-#include "client/regwindow.h"
-#include "editor/mainwindow.h"
-#include "editor/testproperties.h"
+#include "client/ui/program.h"
+#include "client/ui/regwindow.h"
+#include "editor/ui/mainwindow.h"
+#include "editor/ui/testproperties.h"
 
-#include "journal/mainwindow.h"
-#include "server/adjustwindow.h"
-#include "server/mainwindow.h"
-#include "server/updatewindow.h"
+#include "journal/ui/mainwindow.h"
+#include "server/ui/adjustwindow.h"
+#include "server/ui/mainwindow.h"
+#include "server/ui/updatewindow.h"
 #include "shared/config.h"
 #include "shared/lang.h"
 #include "shared/ttest.h"

@@ -1,7 +1,7 @@
 // A Moodle XML bank converted on the command line becomes a test the real server loads and serves:
 // the pupil program downloads it with its pictures, every question answered right scores 100% and is
 // filed with the mark 5.
-#include "client/program.h"
+#include "client/ui/program.h"
 
 #include "shared/ini.h"
 #include "shared/lang.h"

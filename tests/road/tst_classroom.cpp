@@ -1,7 +1,7 @@
 // A classroom on one machine: the real server process (headless) on the demo library and the pupil
 // program's real windows, wired as the program wires them and driven by object names. Each pupil
 // runs from a folder of its own, as on its own computer.
-#include "client/program.h"
+#include "client/ui/program.h"
 
 #include "shared/config.h"
 #include "shared/cp1251.h"

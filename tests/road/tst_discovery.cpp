@@ -1,11 +1,11 @@
 // Finding the server on a network of our own: two network namespaces joined by a veth pair, each with
 // its own system bus and Avahi daemon restricted to its end. The real server runs in one; this test
 // moves itself into the other and browses from there, as a pupil's computer across the room would.
-#include "client/discovery.h"
-#include "client/program.h"
-#include "server/announce.h"
-#include "server/listener.h"
-#include "server/loadedtests.h"
+#include "client/core/discovery.h"
+#include "client/ui/program.h"
+#include "server/core/announce.h"
+#include "server/core/listener.h"
+#include "server/core/loadedtests.h"
 
 #include "shared/ini.h"
 #include "shared/lang.h"

@@ -2,8 +2,8 @@
 // old file as it was, nothing is acknowledged that is not on the disk, and what was acknowledged is filed once
 // space comes back. The store lives on a small tmpfs mounted in a private mount namespace; where the
 // machine allows no such mount, the file size limit stands in for the full disk.
-#include "server/intake.h"
-#include "server/spool.h"
+#include "server/core/intake.h"
+#include "server/core/spool.h"
 
 #include "shared/cp1251.h"
 #include "shared/ini.h"

@@ -1,7 +1,7 @@
 // The real server files a pupil's results while the journal changes that pupil's other marks in the
 // same record, again and again: afterwards every acknowledged result is in the record once, with its
 // block, and every mark holds the last value the teacher gave it.
-#include "journal/browser.h"
+#include "journal/core/browser.h"
 #include "shared/ini.h"
 #include "shared/markscale.h"
 #include "shared/results.h"

@@ -2,7 +2,7 @@
 // the link cut and back, the server killed and started again, the pupil program killed and started
 // again. Each pupil's result is filed exactly once with the answers as given, nothing of the test
 // stays in the pupil's folder, and other pupils are served meanwhile.
-#include "client/program.h"
+#include "client/ui/program.h"
 
 #include "shared/lang.h"
 #include "shared/textfile.h"

@@ -1,6 +1,6 @@
 // The first-run setup window driven offscreen by object names: when it is needed, its three pages and
 // what each "Next >" requires, the word processor proposed, the language choice and what is written.
-#include "server/adjustwindow.h"
+#include "server/ui/adjustwindow.h"
 
 #include "../support/translations.h"
 #include "shared/ini.h"

@@ -1,9 +1,9 @@
 // The server's announcement where it cannot be made: no system bus, or a bus without the Avahi
 // daemon. The server says so once and serves as before. (Announcing across a real network is tested
 // in a network of its own, tst_discovery.)
-#include "server/announce.h"
-#include "server/listener.h"
-#include "server/loadedtests.h"
+#include "server/core/announce.h"
+#include "server/core/listener.h"
+#include "server/core/loadedtests.h"
 
 #include "shared/config.h"
 #include "shared/ini.h"

@@ -1,7 +1,7 @@
 // Tests of results intake: filing receipts into the store byte for byte, marks, filing each receipt
 // exactly once, keeping what cannot be filed, and waiting in the spool while the store cannot take it.
-#include "server/intake.h"
-#include "server/spool.h"
+#include "server/core/intake.h"
+#include "server/core/spool.h"
 
 #include "shared/cp1251.h"
 #include "shared/ini.h"

@@ -1,7 +1,7 @@
 // Loading tests from the library, the loaded-tests list and window, driven offscreen by object names.
-#include "server/loadedwindow.h"
-#include "server/mainwindow.h"
-#include "server/opentest.h"
+#include "server/ui/loadedwindow.h"
+#include "server/ui/mainwindow.h"
+#include "server/ui/opentest.h"
 
 #include "shared/config.h"
 #include "shared/cp1251.h"

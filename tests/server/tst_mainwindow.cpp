@@ -1,7 +1,7 @@
 // The server's main window driven offscreen by object names: completion, clearing and removing
 // pupils, the port change, the language switch and the mark scale page.
-#include "server/listener.h"
-#include "server/mainwindow.h"
+#include "server/core/listener.h"
+#include "server/ui/mainwindow.h"
 
 #include "../support/translations.h"
 #include "shared/config.h"

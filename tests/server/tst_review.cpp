@@ -1,8 +1,8 @@
 // The teacher's review of a finished pupil: the main window's "results" button on a monitor row opens
 // a result window filled from the pupil's record of today, and its rows open the answers in the viewer.
-#include "server/mainwindow.h"
-#include "server/review.h"
-#include "server/reviewwindow.h"
+#include "server/ui/mainwindow.h"
+#include "server/core/review.h"
+#include "server/ui/reviewwindow.h"
 
 #include "shared/config.h"
 #include "shared/lang.h"

@@ -1,7 +1,7 @@
 // The server's window-free rules: overall completion, the mark scale and its editing, update folding.
-#include "server/monitor.h"
-#include "server/scaleeditor.h"
-#include "server/updates.h"
+#include "server/core/monitor.h"
+#include "server/core/scaleeditor.h"
+#include "server/core/updates.h"
 
 #include "shared/config.h"
 #include "shared/markscale.h"

@@ -1,7 +1,7 @@
 // The serving core driven with byte strings: the queue, the serving slot, progress, the upload slot,
 // and each of the ways a classroom network goes wrong.
-#include "server/serving.h"
-#include "server/tcpserving.h"
+#include "server/core/serving.h"
+#include "server/core/tcpserving.h"
 
 #include "shared/config.h"
 

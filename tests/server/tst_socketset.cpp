@@ -1,7 +1,7 @@
 // The served connections' socket layer, over socket pairs: what is sent arrives whole and in order
 // however little the other side takes at a time, what an idle connection sends is kept, every end is
 // reported once and never from inside a call, and reads and close waits are bounded.
-#include "server/socketset.h"
+#include "server/core/socketset.h"
 
 #include <QDeadlineTimer>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 // The update check: version numbers, the update address, and the update window driven offscreen
 // against a small HTTP server on 127.0.0.1.
-#include "server/updatecheck.h"
-#include "server/updatewindow.h"
+#include "server/core/updatecheck.h"
+#include "server/ui/updatewindow.h"
 
 #include "shared/config.h"
 #include "shared/textfile.h"

@@ -2,7 +2,7 @@
 // and dialogs answered by the test.
 #pragma once
 
-#include "editor/paths.h"
+#include "editor/core/paths.h"
 #include "shared/lang.h"
 #include "shared/textfile.h"
 #include "shared/ui/dialogs.h"

@@ -3,8 +3,8 @@
 // driver.
 #pragma once
 
-#include "client/regwindow.h"
-#include "client/testwindow.h"
+#include "client/ui/regwindow.h"
+#include "client/ui/testwindow.h"
 
 #include "shared/ui/controls.h"
 

@@ -1,6 +1,6 @@
 // Draws the pictures of the test window into a folder: the three window buttons (normal and hover
 // halves) and the idle and feedback faces, in the blue scheme so that the program can recolour them.
-#include "client/pictures.h"
+#include "client/ui/pictures.h"
 #include "shared/ui/drawplayer.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "picturecheck.h"
 
-#include "editor/library.h"
+#include "editor/core/library.h"
 
 #include "shared/testdoc.h"
 #include "shared/testfile.h"

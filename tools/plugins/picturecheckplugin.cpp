@@ -1,6 +1,6 @@
 // The plug-in "Проверка рисунков теста": checks the pictures of the current test and shows the result
 // in a message box of the editor's own application.
-#include "editor/plugin.h"
+#include "editor/core/plugin.h"
 
 #include "picturecheck.h"
 

@@ -3,7 +3,7 @@
 // of each answer kind, the result); the others stop part way, so the server's monitor shows a class
 // at work. Then it hides its windows, prints "server" and waits for a line on standard input while
 // the caller captures the server's window; the pupils stay connected until that line.
-#include "client/program.h"
+#include "client/ui/program.h"
 
 #include "shared/config.h"
 #include "shared/lang.h"

@@ -1,6 +1,6 @@
 // A plug-in for the tests, built once per role: it names itself and its kind as the role says and
 // appends every run to the file named by VELORIUM_PLUGIN_LOG, the block it got byte for byte.
-#include "editor/plugin.h"
+#include "editor/core/plugin.h"
 
 #include <cstdio>
 #include <cstdlib>

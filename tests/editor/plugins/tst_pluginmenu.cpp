@@ -1,7 +1,7 @@
 // The plug-ins of the root in the editor's window: one command each in "Плугины", run on the saved test.
-#include "editor/librarydialog.h"
-#include "editor/mainwindow.h"
-#include "editor/plugin.h"
+#include "editor/ui/librarydialog.h"
+#include "editor/ui/mainwindow.h"
+#include "editor/core/plugin.h"
 
 #include "shared/cp1251.h"
 #include "shared/lang.h"

@@ -1,6 +1,6 @@
 // The editor's plug-ins: finding the *.atp libraries of the root and running them, with test plug-ins
 // that record what they get; and the check of the plug-in that comes with the editor.
-#include "editor/plugins.h"
+#include "editor/core/plugins.h"
 #include "tools/plugins/picturecheck.h"
 
 #include "shared/cp1251.h"

@@ -1,0 +1,215 @@
+#include "server/core/intake.h"
+
+#include "shared/cp1251.h"
+#include "shared/lang.h"
+#include "shared/safename.h"
+#include "shared/testfile.h"
+#include "shared/textfile.h"
+#include "shared/usererror.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace server {
+namespace {
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// A result that can never be filed whole: the record gets what it can, the bytes go to Unfiled.
+struct Unfileable
+{
+    QString message;
+};
+
+// A text that goes into the record must fit on one line in the record's code page.
+void checkRecordText(const QString &text)
+{
+    if (text.contains(u'\r') || text.contains(u'\n') || cp1251::firstUnencodable(text) >= 0)
+        throw Unfileable{
+            LangText(QStringLiteral("msgIntakeBadField"), QStringLiteral("Недопустимый текст для журнала:")) +
+            QStringLiteral(" \"") + text + u'"'};
+}
+
+// The copy of a result that could not be filed whole. Its name comes from the receipt, so filing the
+// same receipt again after a crash writes the same file instead of a second one.
+QString keepUnfiled(const QString &root, const Receipt &receipt)
+{
+    const QString folder = root + QStringLiteral("/Unfiled");
+    if (!QDir().mkpath(folder))
+        throw UserError(LangText(QStringLiteral("msgNoCrDir"), QStringLiteral("Невозможно создать папку")) + u' ' +
+                        native(folder));
+    QString name = results::resultFileName(receipt.firstName, receipt.surname);
+    name.insert(name.size() - 4, QStringLiteral(" (%1)").arg(receipt.id));
+    const QString target = folder + u'/' + name;
+    textfile::writeBytes(target, receipt.result);
+    return target;
+}
+
+QString who(const Receipt &receipt)
+{
+    return receipt.firstName.trimmed() + u' ' + receipt.surname.trimmed();
+}
+
+} // namespace
+
+QString topicText(const QString &testFileName)
+{
+    return testfile::topicOf(testFileName);
+}
+
+IntakeOutcome fileReceipt(const QString &root, const Receipt &receipt, int lockWaitMs)
+{
+    IntakeOutcome out;
+    const QString classFolder = results::classFolder(root, receipt.klass);
+    const QString &date = receipt.recordDate;
+    try {
+        // What the record will hold is worked out first: nothing is written for a result that
+        // cannot even be read.
+        std::optional<Unfileable> unfileable;
+        const QString testFile = QFileInfo(receipt.testFileName).fileName();
+        const QString topic = topicText(testFile);
+        const QString variant = receipt.variant.trimmed();
+        QStringList lines;
+        try {
+            if (testFile.isEmpty())
+                throw Unfileable{LangText(QStringLiteral("msgIntakeNoTest"),
+                                          QStringLiteral("Тест этого варианта не известен, результат не занесён:")) +
+                                 u' ' + who(receipt) + QStringLiteral(", ") + variant};
+            if (date.trimmed().isEmpty())
+                throw Unfileable{LangText(QStringLiteral("msgIntakeNoDate"), QStringLiteral("Не задана дата записи"))};
+            for (const QString &text : {date, topic, variant, testFile})
+                checkRecordText(text);
+            lines = textfile::splitLines(cp1251::decode(receipt.result));
+        } catch (const Unfileable &u) {
+            out.error = u.message;
+            out.keptAt = keepUnfiled(root, receipt);
+            out.logLines << out.error
+                         << LangText(QStringLiteral("msgIntakeKept"), QStringLiteral("Файл результата сохранён:")) +
+                                u' ' + native(out.keptAt);
+            return out;
+        }
+        const QString firstLine = lines.value(0);
+        const std::optional<int> percent = results::percentage(firstLine);
+        const QStringList blockLines = lines.mid(1);
+        if (!percent)
+            unfileable = Unfileable{
+                LangText(QStringLiteral("msgIntakeBadPercent"),
+                         QStringLiteral("Первая строка файла результата не является процентом от 0 до 100:")) +
+                QStringLiteral(" \"") + firstLine + u'"'};
+        // A line that reads as a section header would split the block and could pose as a date section.
+        else if (std::any_of(blockLines.cbegin(), blockLines.cend(), opensSection))
+            unfileable = Unfileable{LangText(QStringLiteral("msgIntakeBadLines"),
+                                             QStringLiteral("Строки ответов в файле результата начинаются с \"[\" и "
+                                                            "не занесены в журнал"))};
+
+        if (!results::createClassFolder(root, receipt.klass))
+            throw UserError(LangText(QStringLiteral("msgNoCrDir"), QStringLiteral("Невозможно создать папку")) + u' ' +
+                            native(classFolder));
+        // The date list stays locked until the entry is in the record: the journal removes a date
+        // only under this lock and only when no record has an entry on it, so a date being filed
+        // cannot vanish from the list under the entry.
+        const results::RecordLock dateLock(results::dateListPath(classFolder), lockWaitMs);
+        results::addDate(classFolder, date, lockWaitMs);
+
+        const QString record = results::recordPath(classFolder, receipt.firstName, receipt.surname);
+        results::changeRecord(
+            record,
+            [&](results::Record &pupil) {
+                if (pupil.receipts(date).contains(receipt.id)) {
+                    out.already = true;
+                    return false;
+                }
+                // The copy aside comes before the record, so a crash between them still leaves both.
+                if (unfileable)
+                    out.keptAt = keepUnfiled(root, receipt);
+                std::optional<QString> mark;
+                if (percent)
+                    mark = QString::number(receipt.scale.markOf(*percent));
+                out.entry = pupil.addEntry(date, {topic, variant, testFile, firstLine, mark}, receipt.id);
+                out.mark = mark.value_or(QString());
+                if (!unfileable)
+                    pupil.appendBlock(results::blockHeader(date, topic, variant), blockLines);
+                return true;
+            },
+            lockWaitMs);
+        if (out.already) {
+            out.filed = true;
+            out.logLines.append(
+                LangText(QStringLiteral("msgIntakeAlready"), QStringLiteral("Результат уже был занесён в журнал:")) +
+                u' ' + safename::classStoreName(receipt.klass) + QStringLiteral(", ") + who(receipt) +
+                QStringLiteral(", ") + topic);
+            return out;
+        }
+
+        if (unfileable) {
+            out.error = unfileable->message;
+            out.logLines << out.error
+                         << LangText(QStringLiteral("msgIntakeKept"), QStringLiteral("Файл результата сохранён:")) +
+                                u' ' + native(out.keptAt);
+            return out;
+        }
+        out.filed = true;
+        out.logLines.append(LangText(QStringLiteral("msgIntakeFiled"), QStringLiteral("Результат занесён в журнал:")) +
+                            u' ' + safename::classStoreName(receipt.klass) + QStringLiteral(", ") + who(receipt) +
+                            QStringLiteral(", ") + topic + QStringLiteral(", ") +
+                            LangText(QStringLiteral("msgIntakeMark"), QStringLiteral("оценка")) + u' ' + out.mark);
+        return out;
+    } catch (const UserError &e) {
+        out.error = e.message();
+    } catch (const std::exception &e) {
+        out.error = QString::fromLocal8Bit(e.what());
+    }
+    // Nothing of the record changed: the receipt waits in the spool.
+    out.retry = true;
+    out.entry = 0;
+    out.mark.clear();
+    out.keptAt.clear();
+    out.logLines.append(
+        LangText(QStringLiteral("msgIntakeLater"), QStringLiteral("Результат пока не занесён в журнал:")) + u' ' +
+        who(receipt) + QStringLiteral(" (") + out.error + QStringLiteral("). ") +
+        LangText(QStringLiteral("msgIntakeWaits"), QStringLiteral("Он сохранён и будет занесён позже.")));
+    return out;
+}
+
+IntakeOutcome fileSpooled(const QString &root, const QString &spoolPath, int lockWaitMs)
+{
+    IntakeOutcome out;
+    if (!QFileInfo::exists(spoolPath)) {
+        out.already = true; // filed and removed by an earlier attempt
+        return out;
+    }
+    Receipt receipt;
+    try {
+        receipt = spool::read(spoolPath);
+    } catch (const UserError &e) {
+        out.error = e.message();
+        out.logLines.append(out.error);
+        const QString folder = root + QStringLiteral("/Unfiled");
+        const QString target = folder + u'/' + QFileInfo(spoolPath).fileName();
+        if (QDir().mkpath(folder) && QFile::rename(spoolPath, target)) {
+            out.keptAt = target;
+            out.logLines.append(LangText(QStringLiteral("msgIntakeKept"), QStringLiteral("Файл результата сохранён:")) +
+                                u' ' + native(target));
+        } else {
+            out.retry = true;
+        }
+        return out;
+    }
+    out = fileReceipt(root, receipt, lockWaitMs);
+    if (out.retry)
+        return out;
+    try {
+        spool::remove(spoolPath);
+    } catch (const UserError &e) {
+        // Filed all the same: the record knows the receipt, so the next attempt files nothing twice.
+        out.logLines.append(e.message());
+    }
+    return out;
+}
+
+} // namespace server
