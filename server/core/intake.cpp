@@ -204,6 +204,9 @@ IntakeOutcome fileSpooled(const QString &root, const QString &spoolPath, int loc
     if (out.retry)
         return out;
     try {
+        // The receipt was the lasting mark that the pupil heard "stored"; the lesson's list takes it
+        // over before the receipt goes, or the receipt stays for the next attempt.
+        spool::Acknowledged::keep(root, receipt);
         spool::remove(spoolPath);
     } catch (const UserError &e) {
         // Filed all the same: the record knows the receipt, so the next attempt files nothing twice.

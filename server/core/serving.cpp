@@ -388,12 +388,7 @@ void ServingCore::upload(quint64 connection, const wire::File &file)
                                                          QStringLiteral("Сервер не может сохранить результат"))));
         return;
     }
-    try {
-        m_acknowledged.add(identity);
-    } catch (const UserError &e) {
-        // The result is safe in the spool; only a copy sent again could not be recognised.
-        m_env.log(e.message());
-    }
+    m_acknowledged.remember(identity);
     served.reset();
     reply(connection, wire::resultStored());
     // The last progress may have been told on a connection that was lost since.

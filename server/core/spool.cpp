@@ -144,13 +144,17 @@ void remove(const QString &path)
     textfile::syncFolder(QFileInfo(path).absolutePath());
 }
 
-Acknowledged::Acknowledged(const QString &root, const QString &recordDate)
+QString Acknowledged::listPath(const QString &root, const QString &recordDate)
 {
     // The date comes from the server's own clock as dd.mm.yy; only its digits make the name.
     QString digits = recordDate;
     digits.removeIf([](QChar c) { return !c.isDigit(); });
-    m_path = folder(root) + QStringLiteral("/Acknowledged/") + digits + QStringLiteral(".lst");
-    QFile file(m_path);
+    return folder(root) + QStringLiteral("/Acknowledged/") + digits + QStringLiteral(".lst");
+}
+
+Acknowledged::Acknowledged(const QString &root, const QString &recordDate)
+{
+    QFile file(listPath(root, recordDate));
     if (file.open(QIODevice::ReadOnly)) {
         // A line cut short by a crash is no identity and is passed over.
         for (const QByteArray &line : file.readAll().split('\n'))
@@ -179,23 +183,24 @@ QByteArray Acknowledged::identity(const Receipt &r)
     return hash.result().toHex();
 }
 
-void Acknowledged::add(const QByteArray &identity)
+void Acknowledged::keep(const QString &root, const Receipt &receipt)
 {
-    const QString dir = QFileInfo(m_path).absolutePath();
+    const QString path = listPath(root, receipt.recordDate);
+    const QByteArray line = identity(receipt) + '\n';
+    const QString dir = QFileInfo(path).absolutePath();
     if (!QFileInfo(dir).isDir()) {
         if (!QDir().mkpath(dir))
             throw UserError(QStringLiteral("Невозможно создать папку %1").arg(native(dir)));
         textfile::syncFolder(QFileInfo(dir).absolutePath());
     }
-    QFile file(m_path);
+    QFile file(path);
     const bool created = !file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(identity + '\n') != identity.size() + 1 ||
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size() ||
         !file.flush() || ::fsync(file.handle()) != 0)
-        throw UserError(QStringLiteral("Не удаётся записать файл %1: %2").arg(native(m_path), file.errorString()));
+        throw UserError(QStringLiteral("Не удаётся записать файл %1: %2").arg(native(path), file.errorString()));
     file.close();
     if (created)
-        textfile::syncFolder(QFileInfo(m_path).absolutePath());
-    m_known.insert(identity);
+        textfile::syncFolder(dir);
 }
 
 } // namespace server::spool

@@ -66,11 +66,17 @@ public:
     static QByteArray identity(const Receipt &receipt);
 
     bool contains(const QByteArray &identity) const { return m_known.contains(identity); }
-    // Adds the identity, durably. Throws UserError when it cannot be written.
-    void add(const QByteArray &identity);
+    // Adds the identity of a result just written to the spool. Its receipt keeps it on the disk until
+    // the intake files it, and keep() moves it into the lesson's list before the receipt goes.
+    void remember(const QByteArray &identity) { m_known.insert(identity); }
+
+    // Appends the receipt's identity to the list of its lesson, durably, so that a copy sent again
+    // is still known once the receipt is filed and removed. Throws UserError when it cannot be written.
+    static void keep(const QString &root, const Receipt &receipt);
 
 private:
-    QString m_path;
+    static QString listPath(const QString &root, const QString &recordDate);
+
     QSet<QByteArray> m_known;
 };
 
