@@ -51,14 +51,14 @@ void removeLeftovers(const QString &root);
 // Removes a filed receipt, durably. Throws UserError when it cannot.
 void remove(const QString &path);
 
-// The results acknowledged in one lesson (one record date), kept on the disk in
-// <root>/Spool/Acknowledged/<date digits>.lst so that a server started again still knows them: a pupil program that did
-// not hear "stored" sends the same result again, and it is recognised instead of being filed twice.
+// The results acknowledged in one lesson (one record date), kept on the disk by their receipts in the
+// spool and, once filed, in <root>/Spool/Acknowledged/<date digits>.lst, so that a server started again
+// still knows them: a pupil program that did not hear "stored" sends the same result again, and it is
+// recognised instead of being filed twice.
 class Acknowledged
 {
 public:
-    // Reads what the lesson acknowledged so far, and takes the receipts still waiting in the spool as
-    // acknowledged too (one may have been written just before a crash, its line not yet).
+    // Reads the lesson's list of filed results and the receipts still waiting in the spool.
     Acknowledged(const QString &root, const QString &recordDate);
 
     // What identifies a result: the lesson's date, the registration it came from (class, names,
