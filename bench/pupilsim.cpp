@@ -154,6 +154,7 @@ void checkRecords(const QString &classFolder, const Workload &w, int pupils)
 struct ServerRun
 {
     double seconds = 0;
+    double filedAfter = 0; // from the last "edlr&" until every record was in the store
     double peakMiB = 0;
     int records = 0;
     int waits = 0;
@@ -171,12 +172,16 @@ ServerRun runServer(const Options &o, const QString &root, const Workload &w, QD
     if (!crowd.ok)
         throw RunError{QStringLiteral("server run: ") + crowd.error + server.diagnosis()};
 
-    // The server answers "edlr&" before it files, so the last records may still be on their way.
+    // The server answers "edlr&" once a result is in its spool, and files it into the store when the
+    // uploads pause, so the last records may still be on their way.
     const QString classFolder = QDir(root).filePath(QStringLiteral("Pupils/") + w.klass);
     const QDeadlineTimer filing = std::min(deadline, QDeadlineTimer(30000));
+    QElapsedTimer filingClock;
+    filingClock.start();
     waitUntil([&] { return countRecords(classFolder) >= o.pupils || !server.running(); }, filing);
 
     ServerRun run;
+    run.filedAfter = double(filingClock.nsecsElapsed()) / 1e9;
     run.seconds = double(crowd.elapsedNs) / 1e9;
     run.waits = crowd.waits;
     run.refusals = crowd.refusals;
@@ -247,14 +252,15 @@ int main(int argc, char **argv)
             const double baseline = double(baselineCrowd.elapsedNs) / 1e9;
             const QString baselineOverflows = overflowsSince(beforeBaseline);
             print(QStringLiteral("round %1: server %2 s, baseline %3 s, listen queue overflows %4 / %5, "
-                                 "\"wait&\" %6 / %7, \"waitres&\" %8")
+                                 "\"wait&\" %6 / %7, \"waitres&\" %8, all filed %9 s after the last \"edlr&\"")
                       .arg(round)
                       .arg(server.seconds, 0, 'f', 3)
                       .arg(baseline, 0, 'f', 3)
                       .arg(serverOverflows, baselineOverflows)
                       .arg(server.waits)
                       .arg(baselineCrowd.waits)
-                      .arg(server.refusals));
+                      .arg(server.refusals)
+                      .arg(server.filedAfter, 0, 'f', 2));
             serverSeconds.append(server.seconds);
             baselineSeconds.append(baseline);
             peak = std::max(peak, server.peakMiB);

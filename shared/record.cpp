@@ -172,9 +172,9 @@ bool Record::removeEntry(const QString &date, int entry, const QString &topic)
     return true;
 }
 
-void Record::write(const QString &path) const
+void Record::write(const QString &path, textfile::PendingFolders *pending) const
 {
-    textfile::writeLines(path, m_ini.lines());
+    textfile::writeLines(path, m_ini.lines(), pending);
 }
 
 } // namespace results

@@ -98,8 +98,9 @@ public:
     // the date's cntthm is not a whole number.
     bool removeEntry(const QString &date, int entry, const QString &topic);
 
-    // Replaces the file with the record, atomically.
-    void write(const QString &path) const;
+    // Replaces the file with the record, atomically (textfile::writeBytes, with its folder sync put
+    // into `pending` when one is given).
+    void write(const QString &path, textfile::PendingFolders *pending = nullptr) const;
 
 private:
     void setValue(const QString &date, const QString &key, const QString &value);
@@ -118,14 +119,16 @@ inline const QString kReceiptsKey = QStringLiteral("receipts");
 // Reads the record under its lock (empty when missing), lets change alter it, and writes it back in one
 // atomic write when change returns true. Returns what change returned. Throws UserError when the lock
 // is not had within lockWaitMs, the record cannot be read or written, or change throws it; the file is
-// then as it was.
-template <typename Change> bool changeRecord(const QString &path, Change &&change, int lockWaitMs = kLockWaitMs)
+// then as it was. With `pending`, the record's folder is left there to be synced by the caller.
+template <typename Change>
+bool changeRecord(const QString &path, Change &&change, int lockWaitMs = kLockWaitMs,
+                  textfile::PendingFolders *pending = nullptr)
 {
     const RecordLock lock(path, lockWaitMs);
     Record record = Record::read(path);
     if (!change(record))
         return false;
-    record.write(path);
+    record.write(path, pending);
     return true;
 }
 

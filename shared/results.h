@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ini.h"
+#include "textfile.h"
 #include "ttest.h"
 
 #include <QList>
@@ -74,8 +75,9 @@ private:
 // The lines of the class's date.lst in file order; empty when it does not exist.
 QStringList readDates(const QString &classFolder);
 // Adds the date as the last line unless a line equals it ignoring letter case, then writes the list back
-// (creating it). True when the date was added.
-bool addDate(const QString &classFolder, const QString &date, int lockWaitMs = kLockWaitMs);
+// (creating it). True when the date was added. With `pending`, the folder sync of the write is left there.
+bool addDate(const QString &classFolder, const QString &date, int lockWaitMs = kLockWaitMs,
+             textfile::PendingFolders *pending = nullptr);
 // Removes the lines equal to the date from this class's list, but only when no record of the class has an
 // entry on that date. False (and nothing changed) when the date still has entries or is not listed.
 bool removeEmptyDate(const QString &classFolder, const QString &date);

@@ -137,7 +137,16 @@ void syncFolder(const QString &folder)
         writeFailed(folder, errno);
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
+void PendingFolders::sync()
+{
+    while (!m_folders.isEmpty()) {
+        const QString folder = *m_folders.cbegin();
+        syncFolder(folder);
+        m_folders.remove(folder);
+    }
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes, PendingFolders *pending)
 {
     const QFileInfo target(path);
     const QString folder = target.absolutePath();
@@ -169,12 +178,16 @@ void writeBytes(const QString &path, const QByteArray &bytes)
         fail(error);
     if (::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0)
         fail(errno);
-    syncFolder(folder);
+    if (pending)
+        pending->add(folder);
+    else
+        syncFolder(folder);
 }
 
-void writeLines(const QString &path, const QStringList &lines)
+void writeLines(const QString &path, const QStringList &lines, PendingFolders *pending)
 {
-    writeBytes(path, joinLines(lines, QStringLiteral("файл \"%1\"").arg(QDir::toNativeSeparators(path))));
+    writeBytes(path, joinLines(lines, QStringLiteral("файл \"%1\"").arg(QDir::toNativeSeparators(path))),
+               pending);
 }
 
 } // namespace textfile

@@ -7,21 +7,38 @@
 #include <QSet>
 #include <QTimer>
 
+#include <functional>
+
 namespace server {
 
 // Lives on the filing thread; everything it holds is touched there only.
 class FilingWorker : public QObject
 {
 public:
-    FilingWorker(const QString &root, Filer *filer) : m_root(root), m_filer(filer) {}
+    // Results filed together: bounds how long the first of a batch waits for the last to be filed.
+    static constexpr int kBatch = 64;
+
+    FilingWorker(const QString &root, Filer::Timing timing, Filer *filer)
+        : m_root(root), m_timing(timing), m_filer(filer)
+    {
+    }
 
     void enqueue(const QString &path)
     {
         if (m_queued.contains(path))
             return;
+        if (!m_quiet) {
+            // Made here, on the filing thread, so the timers fire on it.
+            m_quiet = singleShot([this] { startFiling(); });
+            m_longest = singleShot([this] { startFiling(); });
+        }
         m_queued.insert(path);
-        QMetaObject::invokeMethod(
-            this, [this, path] { fileOne(path); }, Qt::QueuedConnection);
+        m_order.append(path);
+        if (m_filing)
+            return;
+        m_quiet->start(m_timing.quietMs);
+        if (!m_longest->isActive())
+            m_longest->start(m_timing.longestWaitMs);
     }
 
     void enqueueAll()
@@ -30,11 +47,71 @@ public:
             enqueue(path);
     }
 
-private:
-    void fileOne(const QString &path)
+    void fileQueued()
     {
-        m_queued.remove(path);
-        const IntakeOutcome outcome = fileSpooled(m_root, path);
+        while (!m_order.isEmpty())
+            fileBatch();
+        stopFiling();
+    }
+
+private:
+    QTimer *singleShot(std::function<void()> fired)
+    {
+        auto *timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, std::move(fired));
+        return timer;
+    }
+
+    // Once begun, filing goes on, a batch per turn of the thread's event loop, until nothing waits:
+    // results that come meanwhile join the queue.
+    void startFiling()
+    {
+        m_quiet->stop();
+        m_longest->stop();
+        if (m_filing)
+            return;
+        m_filing = true;
+        QMetaObject::invokeMethod(
+            this, [this] { fileNext(); }, Qt::QueuedConnection);
+    }
+
+    void fileNext()
+    {
+        if (!m_filing)
+            return; // drained meanwhile
+        fileBatch();
+        if (m_order.isEmpty())
+            stopFiling();
+        else
+            QMetaObject::invokeMethod(
+                this, [this] { fileNext(); }, Qt::QueuedConnection);
+    }
+
+    void stopFiling()
+    {
+        m_filing = false;
+        if (m_quiet) {
+            m_quiet->stop();
+            m_longest->stop();
+        }
+    }
+
+    void fileBatch()
+    {
+        const QStringList paths = m_order.mid(0, kBatch);
+        m_order.remove(0, paths.size());
+        for (const QString &path : paths)
+            m_queued.remove(path);
+        if (paths.isEmpty())
+            return;
+        const QList<IntakeOutcome> outcomes = fileSpooled(m_root, paths);
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            report(paths[i], outcomes[i]);
+    }
+
+    void report(const QString &path, const IntakeOutcome &outcome)
+    {
         if (outcome.retry) {
             // The same reason is told once, not every minute.
             const bool told = m_told.value(path) == outcome.error;
@@ -54,23 +131,27 @@ private:
     void scheduleRetry()
     {
         if (!m_retry) {
-            m_retry = new QTimer(this);
-            m_retry->setSingleShot(true);
+            m_retry = singleShot([this] { enqueueAll(); });
             m_retry->setInterval(Filer::kRetryMs);
-            connect(m_retry, &QTimer::timeout, this, [this] { enqueueAll(); });
         }
         if (!m_retry->isActive())
             m_retry->start();
     }
 
     QString m_root;
+    Filer::Timing m_timing;
     Filer *m_filer;
+    QStringList m_order; // waiting to be filed, in the order they came
     QSet<QString> m_queued;
+    bool m_filing = false;
+    QTimer *m_quiet = nullptr;   // restarted by every result that comes
+    QTimer *m_longest = nullptr; // started by the first result of a wait
     QHash<QString, QString> m_told;
     QTimer *m_retry = nullptr;
 };
 
-Filer::Filer(const QString &root, QObject *parent) : QObject(parent), m_worker(new FilingWorker(root, this))
+Filer::Filer(const QString &root, Timing timing, QObject *parent)
+    : QObject(parent), m_worker(new FilingWorker(root, timing, this))
 {
     m_thread.setObjectName(QStringLiteral("filing"));
     m_worker->moveToThread(&m_thread);
@@ -97,11 +178,10 @@ void Filer::fileAll()
 
 void Filer::drain()
 {
-    // Queued work runs in order, and filing one result queues nothing further but a retry timer:
-    // two empty calls in a row come after everything handed over before the first.
-    for (int i = 0; i < 2; ++i)
-        QMetaObject::invokeMethod(
-            m_worker, [] {}, Qt::BlockingQueuedConnection);
+    // Queued work runs in order: everything handed over before this call is in the worker's queue
+    // when it runs.
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker] { worker->fileQueued(); }, Qt::BlockingQueuedConnection);
     QCoreApplication::sendPostedEvents(this);
 }
 

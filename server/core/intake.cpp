@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace server {
 namespace {
@@ -55,6 +56,38 @@ QString who(const Receipt &receipt)
     return receipt.firstName.trimmed() + u' ' + receipt.surname.trimmed();
 }
 
+// The receipt waits in the spool: the record did not change, or what changed is not yet known to be
+// on the disk and is found there when the receipt is filed again.
+IntakeOutcome retryLater(const Receipt &receipt, const QString &error)
+{
+    IntakeOutcome out;
+    out.retry = true;
+    out.error = error;
+    out.logLines.append(
+        LangText(QStringLiteral("msgIntakeLater"), QStringLiteral("Результат пока не занесён в журнал:")) + u' ' +
+        who(receipt) + QStringLiteral(" (") + error + QStringLiteral("). ") +
+        LangText(QStringLiteral("msgIntakeWaits"), QStringLiteral("Он сохранён и будет занесён позже.")));
+    return out;
+}
+
+// A spool file that is no receipt is moved into Unfiled, or stays for a retry when it cannot be.
+IntakeOutcome setAside(const QString &root, const QString &spoolPath, const QString &error)
+{
+    IntakeOutcome out;
+    out.error = error;
+    out.logLines.append(error);
+    const QString folder = root + QStringLiteral("/Unfiled");
+    const QString target = folder + u'/' + QFileInfo(spoolPath).fileName();
+    if (QDir().mkpath(folder) && QFile::rename(spoolPath, target)) {
+        out.keptAt = target;
+        out.logLines.append(LangText(QStringLiteral("msgIntakeKept"), QStringLiteral("Файл результата сохранён:")) +
+                            u' ' + native(target));
+    } else {
+        out.retry = true;
+    }
+    return out;
+}
+
 } // namespace
 
 QString topicText(const QString &testFileName)
@@ -62,7 +95,8 @@ QString topicText(const QString &testFileName)
     return testfile::topicOf(testFileName);
 }
 
-IntakeOutcome fileReceipt(const QString &root, const Receipt &receipt, int lockWaitMs)
+IntakeOutcome fileReceipt(const QString &root, const Receipt &receipt, int lockWaitMs,
+                          textfile::PendingFolders *pending)
 {
     IntakeOutcome out;
     const QString classFolder = results::classFolder(root, receipt.klass);
@@ -107,14 +141,19 @@ IntakeOutcome fileReceipt(const QString &root, const Receipt &receipt, int lockW
                                              QStringLiteral("Строки ответов в файле результата начинаются с \"[\" и "
                                                             "не занесены в журнал"))};
 
+        const bool newClass = !QFileInfo(classFolder).isDir();
         if (!results::createClassFolder(root, receipt.klass))
             throw UserError(LangText(QStringLiteral("msgNoCrDir"), QStringLiteral("Невозможно создать папку")) + u' ' +
                             native(classFolder));
+        textfile::PendingFolders own;
+        textfile::PendingFolders &folders = pending ? *pending : own;
+        if (newClass)
+            folders.add(results::pupilsFolder(root));
         // The date list stays locked until the entry is in the record: the journal removes a date
         // only under this lock and only when no record has an entry on it, so a date being filed
         // cannot vanish from the list under the entry.
         const results::RecordLock dateLock(results::dateListPath(classFolder), lockWaitMs);
-        results::addDate(classFolder, date, lockWaitMs);
+        results::addDate(classFolder, date, lockWaitMs, &folders);
 
         const QString record = results::recordPath(classFolder, receipt.firstName, receipt.surname);
         results::changeRecord(
@@ -136,7 +175,13 @@ IntakeOutcome fileReceipt(const QString &root, const Receipt &receipt, int lockW
                     pupil.appendBlock(results::blockHeader(date, topic, variant), blockLines);
                 return true;
             },
-            lockWaitMs);
+            lockWaitMs, &folders);
+        // A record found holding the receipt may have been written by a run that stopped before
+        // syncing its folder: the folder is synced all the same before the receipt may go.
+        if (out.already)
+            folders.add(classFolder);
+        if (!pending)
+            own.sync();
         if (out.already) {
             out.filed = true;
             out.logLines.append(
@@ -160,59 +205,98 @@ IntakeOutcome fileReceipt(const QString &root, const Receipt &receipt, int lockW
                             LangText(QStringLiteral("msgIntakeMark"), QStringLiteral("оценка")) + u' ' + out.mark);
         return out;
     } catch (const UserError &e) {
-        out.error = e.message();
+        return retryLater(receipt, e.message());
     } catch (const std::exception &e) {
-        out.error = QString::fromLocal8Bit(e.what());
+        return retryLater(receipt, QString::fromLocal8Bit(e.what()));
     }
-    // Nothing of the record changed: the receipt waits in the spool.
-    out.retry = true;
-    out.entry = 0;
-    out.mark.clear();
-    out.keptAt.clear();
-    out.logLines.append(
-        LangText(QStringLiteral("msgIntakeLater"), QStringLiteral("Результат пока не занесён в журнал:")) + u' ' +
-        who(receipt) + QStringLiteral(" (") + out.error + QStringLiteral("). ") +
-        LangText(QStringLiteral("msgIntakeWaits"), QStringLiteral("Он сохранён и будет занесён позже.")));
-    return out;
+}
+
+QList<IntakeOutcome> fileSpooled(const QString &root, const QStringList &spoolPaths, int lockWaitMs)
+{
+    QList<IntakeOutcome> outcomes(spoolPaths.size());
+    QList<Receipt> receipts(spoolPaths.size());
+    QList<bool> fromReceipt(spoolPaths.size(), false); // went through fileReceipt
+    textfile::PendingFolders pending;
+    {
+        // Receipts of one class in a row are filed under one hold of the class's date list.
+        std::optional<results::RecordLock> classLock;
+        QString lockedClass;
+        for (qsizetype i = 0; i < spoolPaths.size(); ++i) {
+            const QString &path = spoolPaths[i];
+            IntakeOutcome &out = outcomes[i];
+            if (!QFileInfo::exists(path)) {
+                out.already = true; // filed and removed by an earlier attempt
+                continue;
+            }
+            try {
+                receipts[i] = spool::read(path);
+            } catch (const UserError &e) {
+                out = setAside(root, path, e.message());
+                continue;
+            }
+            const QString classFolder = results::classFolder(root, receipts[i].klass);
+            if (classFolder != lockedClass) {
+                classLock.reset();
+                lockedClass = classFolder;
+                try {
+                    if (QFileInfo(classFolder).isDir())
+                        classLock.emplace(results::dateListPath(classFolder), lockWaitMs);
+                } catch (const UserError &) {
+                    // held elsewhere: each receipt then waits for the lock on its own
+                }
+            }
+            out = fileReceipt(root, receipts[i], lockWaitMs, &pending);
+            fromReceipt[i] = true;
+        }
+    }
+    const auto later = [&](const QString &error) {
+        for (qsizetype i = 0; i < outcomes.size(); ++i)
+            if (fromReceipt[i] && !outcomes[i].retry)
+                outcomes[i] = retryLater(receipts[i], error);
+    };
+    try {
+        pending.sync();
+    } catch (const UserError &e) {
+        // The records may hold the results already; filing them again finds them there.
+        later(e.message());
+        return outcomes;
+    }
+    QList<Receipt> kept;
+    for (qsizetype i = 0; i < outcomes.size(); ++i)
+        if (fromReceipt[i] && !outcomes[i].retry)
+            kept.append(receipts[i]);
+    try {
+        // The receipts were the lasting mark that the pupils heard "stored"; the lessons' lists take
+        // it over before the receipts go, or the receipts stay for the next attempt.
+        spool::Acknowledged::keep(root, kept);
+    } catch (const UserError &e) {
+        // Filed all the same: the records know the receipts, so the next attempt files nothing twice.
+        for (qsizetype i = 0; i < outcomes.size(); ++i)
+            if (fromReceipt[i] && !outcomes[i].retry)
+                outcomes[i].logLines.append(e.message());
+        return outcomes;
+    }
+    textfile::PendingFolders removed;
+    for (qsizetype i = 0; i < outcomes.size(); ++i) {
+        if (!fromReceipt[i] || outcomes[i].retry)
+            continue;
+        try {
+            spool::remove(spoolPaths[i], &removed);
+        } catch (const UserError &e) {
+            outcomes[i].logLines.append(e.message());
+        }
+    }
+    try {
+        removed.sync();
+    } catch (const UserError &) {
+        // A removal lost in a crash only means that receipt is filed again, and found filed.
+    }
+    return outcomes;
 }
 
 IntakeOutcome fileSpooled(const QString &root, const QString &spoolPath, int lockWaitMs)
 {
-    IntakeOutcome out;
-    if (!QFileInfo::exists(spoolPath)) {
-        out.already = true; // filed and removed by an earlier attempt
-        return out;
-    }
-    Receipt receipt;
-    try {
-        receipt = spool::read(spoolPath);
-    } catch (const UserError &e) {
-        out.error = e.message();
-        out.logLines.append(out.error);
-        const QString folder = root + QStringLiteral("/Unfiled");
-        const QString target = folder + u'/' + QFileInfo(spoolPath).fileName();
-        if (QDir().mkpath(folder) && QFile::rename(spoolPath, target)) {
-            out.keptAt = target;
-            out.logLines.append(LangText(QStringLiteral("msgIntakeKept"), QStringLiteral("Файл результата сохранён:")) +
-                                u' ' + native(target));
-        } else {
-            out.retry = true;
-        }
-        return out;
-    }
-    out = fileReceipt(root, receipt, lockWaitMs);
-    if (out.retry)
-        return out;
-    try {
-        // The receipt was the lasting mark that the pupil heard "stored"; the lesson's list takes it
-        // over before the receipt goes, or the receipt stays for the next attempt.
-        spool::Acknowledged::keep(root, receipt);
-        spool::remove(spoolPath);
-    } catch (const UserError &e) {
-        // Filed all the same: the record knows the receipt, so the next attempt files nothing twice.
-        out.logLines.append(e.message());
-    }
-    return out;
+    return fileSpooled(root, QStringList{spoolPath}, lockWaitMs).constFirst();
 }
 
 } // namespace server

@@ -5,6 +5,7 @@
 #include "server/core/spool.h"
 
 #include "shared/record.h"
+#include "shared/textfile.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,10 +36,19 @@ QString topicText(const QString &testFileName);
 // <root>/Unfiled under a name made from the pupil and the receipt, and the record gets what can be
 // filed: a first line that is no percentage from 0 to 100 is filed as true<n> as it stands, without
 // ball<n> and block; result lines that would open a section of the record are not appended.
-IntakeOutcome fileReceipt(const QString &root, const Receipt &receipt, int lockWaitMs = results::kLockWaitMs);
+// With `pending`, the syncs of the store's folders are left there: the outcome holds only once the
+// caller has synced them.
+IntakeOutcome fileReceipt(const QString &root, const Receipt &receipt, int lockWaitMs = results::kLockWaitMs,
+                          textfile::PendingFolders *pending = nullptr);
 
-// Files the receipt of a spool file and removes the file, unless the outcome asks for a retry.
-// A spool file that is no receipt is moved into <root>/Unfiled.
+// Files the receipts of spool files, in their order, and removes each file unless its outcome asks for
+// a retry. A spool file that is no receipt is moved into <root>/Unfiled.
+// Filed together, the receipts share the syncs: each record is written and synced on its own, but
+// the store's folders are synced once for all, the identities go into the lessons' lists of
+// acknowledged results in one synced write per lesson, and the spool folder is synced once after
+// the removals. Nothing is reported filed, and no receipt removed, before all of that is on the disk.
+QList<IntakeOutcome> fileSpooled(const QString &root, const QStringList &spoolPaths,
+                                 int lockWaitMs = results::kLockWaitMs);
 IntakeOutcome fileSpooled(const QString &root, const QString &spoolPath, int lockWaitMs = results::kLockWaitMs);
 
 } // namespace server

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -136,12 +137,16 @@ void removeLeftovers(const QString &root)
         QFile::remove(dir.filePath(part));
 }
 
-void remove(const QString &path)
+void remove(const QString &path, textfile::PendingFolders *pending)
 {
     QFile file(path);
     if (!file.remove())
         throw UserError(QStringLiteral("Не удаётся удалить файл \"%1\": %2").arg(native(path), file.errorString()));
-    textfile::syncFolder(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    if (pending)
+        pending->add(folder);
+    else
+        textfile::syncFolder(folder);
 }
 
 QString Acknowledged::listPath(const QString &root, const QString &recordDate)
@@ -183,24 +188,44 @@ QByteArray Acknowledged::identity(const Receipt &r)
     return hash.result().toHex();
 }
 
-void Acknowledged::keep(const QString &root, const Receipt &receipt)
+void Acknowledged::keep(const QString &root, const QList<Receipt> &receipts)
 {
-    const QString path = listPath(root, receipt.recordDate);
-    const QByteArray line = identity(receipt) + '\n';
-    const QString dir = QFileInfo(path).absolutePath();
-    if (!QFileInfo(dir).isDir()) {
-        if (!QDir().mkpath(dir))
-            throw UserError(QStringLiteral("Невозможно создать папку %1").arg(native(dir)));
-        textfile::syncFolder(QFileInfo(dir).absolutePath());
+    // One append per lesson, in the order the receipts came.
+    QStringList paths;
+    QHash<QString, QByteArray> lines;
+    for (const Receipt &receipt : receipts) {
+        const QString path = listPath(root, receipt.recordDate);
+        if (!lines.contains(path))
+            paths.append(path);
+        lines[path] += identity(receipt) + '\n';
     }
-    QFile file(path);
-    const bool created = !file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size() ||
-        !file.flush() || ::fsync(file.handle()) != 0)
-        throw UserError(QStringLiteral("Не удаётся записать файл %1: %2").arg(native(path), file.errorString()));
-    file.close();
-    if (created)
-        textfile::syncFolder(dir);
+    for (const QString &path : paths) {
+        QByteArray text = lines[path];
+        const QString dir = QFileInfo(path).absolutePath();
+        if (!QFileInfo(dir).isDir()) {
+            if (!QDir().mkpath(dir))
+                throw UserError(QStringLiteral("Невозможно создать папку %1").arg(native(dir)));
+            textfile::syncFolder(QFileInfo(dir).absolutePath());
+        }
+        QFile file(path);
+        const bool created = !file.exists();
+        const auto failed = [&] {
+            return UserError(QStringLiteral("Не удаётся записать файл %1: %2").arg(native(path), file.errorString()));
+        };
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
+            throw failed();
+        // A line cut short by a crash or a failed write must not swallow the first line of this one.
+        char last = '\n';
+        if (file.size() > 0 && (!file.seek(file.size() - 1) || !file.getChar(&last)))
+            throw failed();
+        if (last != '\n')
+            text.prepend('\n');
+        if (file.write(text) != text.size() || ::fsync(file.handle()) != 0)
+            throw failed();
+        file.close();
+        if (created)
+            textfile::syncFolder(dir);
+    }
 }
 
 } // namespace server::spool

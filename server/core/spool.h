@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shared/markscale.h"
+#include "shared/textfile.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -48,8 +49,9 @@ QStringList pending(const QString &root);
 // while the server runs, such a file may be a receipt being written.
 void removeLeftovers(const QString &root);
 
-// Removes a filed receipt, durably. Throws UserError when it cannot.
-void remove(const QString &path);
+// Removes a filed receipt, durably, or with the folder's sync left in `pending` when one is given.
+// Throws UserError when it cannot.
+void remove(const QString &path, textfile::PendingFolders *pending = nullptr);
 
 // The results acknowledged in one lesson (one record date), kept on the disk by their receipts in the
 // spool and, once filed, in <root>/Spool/Acknowledged/<date digits>.lst, so that a server started again
@@ -70,9 +72,10 @@ public:
     // the intake files it, and keep() moves it into the lesson's list before the receipt goes.
     void remember(const QByteArray &identity) { m_known.insert(identity); }
 
-    // Appends the receipt's identity to the list of its lesson, durably, so that a copy sent again
-    // is still known once the receipt is filed and removed. Throws UserError when it cannot be written.
-    static void keep(const QString &root, const Receipt &receipt);
+    // Appends the receipts' identities to the lists of their lessons, durably (one synced write per
+    // lesson), so that a copy sent again is still known once its receipt is filed and removed.
+    // Throws UserError when a list cannot be written.
+    static void keep(const QString &root, const QList<Receipt> &receipts);
 
 private:
     static QString listPath(const QString &root, const QString &recordDate);
