@@ -59,6 +59,9 @@ private slots:
     void storeNotReadyKeepsTheReceipt_data();
     void storeNotReadyKeepsTheReceipt();
     void brokenSpoolFileIsSetAside();
+    void batchFilesAsOneByOne();
+    void batchLeavesALockedClassForLater();
+    void acknowledgedListSurvivesACutLine();
     void namesStayInsidePupils_data();
     void namesStayInsidePupils();
     void longNamesOfTwoPupilsStayApart();
@@ -366,6 +369,108 @@ void TstIntake::brokenSpoolFileIsSetAside()
     QVERIFY2(outcome.error.contains(u"повреждён"_s), qPrintable(outcome.error));
     QCOMPARE(testbytes::fileBytes(outcome.keptAt), bytes);
     QVERIFY(server::spool::pending(m_root).isEmpty());
+}
+
+// A class uploading at once is filed in one batch: the store ends up byte for byte as when each result
+// is filed on its own, what cannot be read is set aside, and every filed result is acknowledged.
+void TstIntake::batchFilesAsOneByOne()
+{
+    const auto receipts = [&] {
+        QList<server::Receipt> out;
+        const QList<std::tuple<QString, QString, QString>> pupils = {
+            {u"5А"_s, u"Иван"_s, u"Петров"_s}, {u"5А"_s, u"Мария"_s, u"Сидорова"_s}, {u"6Б"_s, u"Олег"_s, u"Кузнецов"_s}};
+        for (const auto &[klass, first, surname] : pupils) {
+            server::Receipt r = receipt(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s);
+            r.klass = klass;
+            r.firstName = first;
+            r.surname = surname;
+            out.append(r);
+        }
+        return out;
+    };
+    const QString single = m_root + u"/single"_s;
+    QVERIFY(QDir().mkpath(single + u"/Pupils"_s));
+    for (server::Receipt r : receipts()) {
+        const QString spooled = server::spool::write(single, r);
+        QVERIFY(server::fileSpooled(single, spooled).filed);
+        // The same id in both stores, so the records can be compared byte for byte.
+        server::Receipt again = r;
+        const QString batchPath = server::spool::write(m_root, again);
+        QVERIFY(QFile::rename(batchPath, server::spool::folder(m_root) + u'/' + r.id + u".receipt"_s));
+    }
+    QStringList paths = server::spool::pending(m_root);
+    QCOMPARE(paths.size(), 3);
+    server::Receipt broken = receipt(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s);
+    const QString brokenPath = server::spool::write(m_root, broken);
+    textfile::writeBytes(brokenPath, "{ not a receipt");
+    paths.insert(1, brokenPath);
+    paths.append(server::spool::folder(m_root) + u"/gone.receipt"_s);
+
+    const QList<server::IntakeOutcome> outcomes = server::fileSpooled(m_root, paths);
+    QCOMPARE(outcomes.size(), 5);
+    for (int i : {0, 2, 3})
+        QVERIFY2(outcomes[i].filed && !outcomes[i].already && !outcomes[i].retry, qPrintable(outcomes[i].error));
+    QVERIFY(!outcomes[1].filed && !outcomes[1].retry && outcomes[1].keptAt.endsWith(QFileInfo(brokenPath).fileName()));
+    QVERIFY(outcomes[4].already);
+    QVERIFY(server::spool::pending(m_root).isEmpty());
+
+    QStringList records = filesUnder(single + u"/Pupils"_s);
+    QCOMPARE(filesUnder(m_root + u"/Pupils"_s), records);
+    for (const QString &file : records)
+        QCOMPARE(testbytes::fileBytes(m_root + u"/Pupils/"_s + file), testbytes::fileBytes(single + u"/Pupils/"_s + file));
+    const server::spool::Acknowledged acknowledged(m_root, kDate);
+    for (const server::Receipt &r : receipts())
+        QVERIFY(acknowledged.contains(server::spool::Acknowledged::identity(r)));
+}
+
+// Another program holding one class's date list keeps that class's results in the spool for later;
+// the rest of the batch is filed.
+void TstIntake::batchLeavesALockedClassForLater()
+{
+    server::Receipt petrov = receipt(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s);
+    server::Receipt other = petrov;
+    other.klass = u"6Б"_s;
+    QVERIFY(server::fileReceipt(m_root, petrov).filed); // makes the class folder and its date list
+    QProcess holder;
+    holder.start(QCoreApplication::applicationFilePath(),
+                 {u"--hold-lock"_s, results::dateListPath(m_root + u"/Pupils/5А"_s)});
+    QVERIFY(holder.waitForReadyRead(10000));
+    QVERIFY(holder.readAll().startsWith("locked"));
+
+    server::Receipt second = receipt(u"result-40-two-questions.rst"_s, kMathTest, u"2"_s);
+    const QStringList paths = {server::spool::write(m_root, second), server::spool::write(m_root, other)};
+    const QList<server::IntakeOutcome> outcomes = server::fileSpooled(m_root, paths, 200);
+    QVERIFY(outcomes[0].retry && !outcomes[0].filed);
+    QVERIFY2(outcomes[0].error.contains(u"занят"_s), qPrintable(outcomes[0].error));
+    QVERIFY2(outcomes[1].filed, qPrintable(outcomes[1].error));
+    QCOMPARE(server::spool::pending(m_root), QStringList{paths[0]});
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+
+    const server::IntakeOutcome later = server::fileSpooled(m_root, paths[0]);
+    QVERIFY2(later.filed, qPrintable(later.error));
+    QCOMPARE(later.entry, 2);
+}
+
+// A crash or a failed write can leave the last line of a lesson's list cut short; the next results
+// appended must still be known.
+void TstIntake::acknowledgedListSurvivesACutLine()
+{
+    server::Receipt first = receipt(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s);
+    server::spool::Acknowledged::keep(m_root, {first});
+    const QString list = server::spool::folder(m_root) + u"/Acknowledged/150307.lst"_s;
+    QByteArray bytes = testbytes::fileBytes(list);
+    QCOMPARE(bytes.size(), 65);
+    bytes.chop(20);
+    textfile::writeBytes(list, bytes);
+
+    server::Receipt second = receipt(u"result-40-two-questions.rst"_s, kMathTest, u"2"_s);
+    server::Receipt third = receipt(u"result-66-three-questions.rst"_s, kMathTest, u"2"_s);
+    server::spool::Acknowledged::keep(m_root, {second, third});
+    const server::spool::Acknowledged acknowledged(m_root, kDate);
+    QVERIFY(!acknowledged.contains(server::spool::Acknowledged::identity(first)));
+    QVERIFY(acknowledged.contains(server::spool::Acknowledged::identity(second)));
+    QVERIFY(acknowledged.contains(server::spool::Acknowledged::identity(third)));
 }
 
 void TstIntake::namesStayInsidePupils_data()
