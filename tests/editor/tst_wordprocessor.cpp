@@ -249,7 +249,8 @@ void TstWordProcessor::teacherCanStopWaiting()
     // The processor lives on by design once the teacher comes back; the test ends it, or it would
     // hold the test runner's output open for its 30 s.
     const auto endProcessor = qScopeGuard([&] {
-        QTest::qWaitFor([&] { return QFileInfo(pidFile).size() > 0; }, 5000);
+        if (!QTest::qWaitFor([&] { return QFileInfo(pidFile).size() > 0; }, 5000))
+            return; // the processor never started: nothing to end
         const qint64 pid = QString::fromLatin1(textfile::readBytes(pidFile)).trimmed().toLongLong();
         if (pid > 0)
             ::kill(pid_t(pid), SIGTERM);
