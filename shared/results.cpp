@@ -202,7 +202,6 @@ QString RecordLock::lockFilePath(const QString &file)
 
 RecordLock::RecordLock(const QString &file, int waitMs)
 {
-    if (qEnvironmentVariableIsSet("HACK_NOLOCK")) return;
     const QString lockPath = lockFilePath(file);
     const QString key = threadKey(lockPath);
     {

@@ -41,9 +41,12 @@ void checkRecordText(const QString &text)
 QString keepUnfiled(const QString &root, const Receipt &receipt)
 {
     const QString folder = root + QStringLiteral("/Unfiled");
-    if (!QDir().mkpath(folder))
-        throw UserError(LangText(QStringLiteral("msgNoCrDir"), QStringLiteral("Невозможно создать папку")) + u' ' +
-                        native(folder));
+    if (!QFileInfo(folder).isDir()) {
+        if (!QDir().mkpath(folder))
+            throw UserError(LangText(QStringLiteral("msgNoCrDir"), QStringLiteral("Невозможно создать папку")) +
+                            u' ' + native(folder));
+        textfile::syncFolder(root);
+    }
     QString name = results::resultFileName(receipt.firstName, receipt.surname);
     name.insert(name.size() - 4, QStringLiteral(" (%1)").arg(receipt.id));
     const QString target = folder + u'/' + name;
@@ -68,6 +71,15 @@ IntakeOutcome retryLater(const Receipt &receipt, const QString &error)
         who(receipt) + QStringLiteral(" (") + error + QStringLiteral("). ") +
         LangText(QStringLiteral("msgIntakeWaits"), QStringLiteral("Он сохранён и будет занесён позже.")));
     return out;
+}
+
+// Filed, but the receipt could not be handed over to the lesson's list or removed: it stays in the
+// spool, and filing it again finds it filed and tries once more.
+void staysInSpool(IntakeOutcome &out, const QString &error)
+{
+    out.retry = true;
+    out.error = error;
+    out.logLines.append(error);
 }
 
 // A spool file that is no receipt is moved into Unfiled, or stays for a retry when it cannot be.
@@ -141,14 +153,13 @@ IntakeOutcome fileReceipt(const QString &root, const Receipt &receipt, int lockW
                                              QStringLiteral("Строки ответов в файле результата начинаются с \"[\" и "
                                                             "не занесены в журнал"))};
 
-        const bool newClass = !QFileInfo(classFolder).isDir();
         if (!results::createClassFolder(root, receipt.klass))
             throw UserError(LangText(QStringLiteral("msgNoCrDir"), QStringLiteral("Невозможно создать папку")) + u' ' +
                             native(classFolder));
         textfile::PendingFolders own;
         textfile::PendingFolders &folders = pending ? *pending : own;
-        if (newClass)
-            folders.add(results::pupilsFolder(root));
+        // Also when an earlier attempt made the class folder and stopped before syncing it.
+        folders.add(results::pupilsFolder(root));
         // The date list stays locked until the entry is in the record: the journal removes a date
         // only under this lock and only when no record has an entry on it, so a date being filed
         // cannot vanish from the list under the entry.
@@ -221,6 +232,7 @@ QList<IntakeOutcome> fileSpooled(const QString &root, const QStringList &spoolPa
         // Receipts of one class in a row are filed under one hold of the class's date list.
         std::optional<results::RecordLock> classLock;
         QString lockedClass;
+        QString lockError; // why the class's date list could not be had
         for (qsizetype i = 0; i < spoolPaths.size(); ++i) {
             const QString &path = spoolPaths[i];
             IntakeOutcome &out = outcomes[i];
@@ -238,15 +250,26 @@ QList<IntakeOutcome> fileSpooled(const QString &root, const QStringList &spoolPa
             if (classFolder != lockedClass) {
                 classLock.reset();
                 lockedClass = classFolder;
+                lockError.clear();
+            }
+            fromReceipt[i] = true;
+            // Held by another program: the class's other results wait for the next attempt, instead
+            // of each waiting for the lock again.
+            if (!lockError.isEmpty()) {
+                out = retryLater(receipts[i], lockError);
+                continue;
+            }
+            // A class made by the first of its results is held from the second on.
+            if (!classLock && QFileInfo(classFolder).isDir()) {
                 try {
-                    if (QFileInfo(classFolder).isDir())
-                        classLock.emplace(results::dateListPath(classFolder), lockWaitMs);
-                } catch (const UserError &) {
-                    // held elsewhere: each receipt then waits for the lock on its own
+                    classLock.emplace(results::dateListPath(classFolder), lockWaitMs);
+                } catch (const UserError &e) {
+                    lockError = e.message();
+                    out = retryLater(receipts[i], lockError);
+                    continue;
                 }
             }
             out = fileReceipt(root, receipts[i], lockWaitMs, &pending);
-            fromReceipt[i] = true;
         }
     }
     const auto later = [&](const QString &error) {
@@ -270,26 +293,31 @@ QList<IntakeOutcome> fileSpooled(const QString &root, const QStringList &spoolPa
         // it over before the receipts go, or the receipts stay for the next attempt.
         spool::Acknowledged::keep(root, kept);
     } catch (const UserError &e) {
-        // Filed all the same: the records know the receipts, so the next attempt files nothing twice.
+        // Filed all the same, and the receipts stay for the next attempt, which finds them filed.
         for (qsizetype i = 0; i < outcomes.size(); ++i)
             if (fromReceipt[i] && !outcomes[i].retry)
-                outcomes[i].logLines.append(e.message());
+                staysInSpool(outcomes[i], e.message());
         return outcomes;
     }
     textfile::PendingFolders removed;
+    qsizetype lastRemoved = -1;
     for (qsizetype i = 0; i < outcomes.size(); ++i) {
         if (!fromReceipt[i] || outcomes[i].retry)
             continue;
         try {
             spool::remove(spoolPaths[i], &removed);
+            lastRemoved = i;
         } catch (const UserError &e) {
-            outcomes[i].logLines.append(e.message());
+            staysInSpool(outcomes[i], e.message());
         }
     }
     try {
         removed.sync();
-    } catch (const UserError &) {
-        // A removal lost in a crash only means that receipt is filed again, and found filed.
+    } catch (const UserError &e) {
+        // Told, but no cause to try again: a removal lost in a crash only means that receipt is
+        // filed again, and found filed.
+        if (lastRemoved >= 0)
+            outcomes[lastRemoved].logLines.append(e.message());
     }
     return outcomes;
 }

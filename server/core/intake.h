@@ -15,7 +15,8 @@ namespace server {
 struct IntakeOutcome
 {
     bool filed = false;   // the entry is in the record with everything the result held
-    bool retry = false;   // nothing was changed: the receipt stays in the spool and is filed later
+    bool retry = false;   // the receipt stays in the spool and is tried again later; whatever of it
+                          // reached the record is found there then and not filed twice
     bool already = false; // the record held this receipt already (filed before a crash); nothing written
     int entry = 0;        // the entry's number, 0 when none was written
     QString mark;         // ball<entry>, empty when none was written

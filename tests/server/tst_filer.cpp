@@ -23,6 +23,7 @@ class TstFiler : public QObject
 private slots:
     void init();
     void filesAfterAPause();
+    void eachResultRestartsTheWait();
     void waitsNoLongerThanTheBound();
     void waitsWhileResultsCome();
 
@@ -82,6 +83,21 @@ void TstFiler::filesAfterAPause()
     QCOMPARE(filedNames(spy), (QStringList{u"Иван Аверин"_s, u"Иван Борисов"_s, u"Иван Власов"_s}));
     QVERIFY(server::spool::pending(m_root).isEmpty());
     QCOMPARE(QDir(m_root + u"/Pupils/5А"_s).entryList({u"*.ppl"_s}).size(), 3);
+}
+
+void TstFiler::eachResultRestartsTheWait()
+{
+    server::Filer filer(m_root, {1000, 60000});
+    QSignalSpy spy(&filer, &server::Filer::filed);
+    QStringList surnames;
+    for (int i = 0; i < 8; ++i) {
+        surnames.append(u"Иван Ученик%1"_s.arg(i));
+        filer.file(spooled(u"Ученик%1"_s.arg(i)));
+        QTest::qWait(200);
+    }
+    QCOMPARE(spy.size(), 0); // 1.6 s of results, none 1 s after the one before
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 8, 10000);
+    QCOMPARE(filedNames(spy), surnames);
 }
 
 void TstFiler::waitsNoLongerThanTheBound()

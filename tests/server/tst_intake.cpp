@@ -61,6 +61,7 @@ private slots:
     void brokenSpoolFileIsSetAside();
     void batchFilesAsOneByOne();
     void batchLeavesALockedClassForLater();
+    void batchKeepsReceiptsUntilAcknowledged();
     void acknowledgedListSurvivesACutLine();
     void namesStayInsidePupils_data();
     void namesStayInsidePupils();
@@ -438,18 +439,55 @@ void TstIntake::batchLeavesALockedClassForLater()
     QVERIFY(holder.readAll().startsWith("locked"));
 
     server::Receipt second = receipt(u"result-40-two-questions.rst"_s, kMathTest, u"2"_s);
-    const QStringList paths = {server::spool::write(m_root, second), server::spool::write(m_root, other)};
+    server::Receipt sidorova = second;
+    sidorova.firstName = u"Мария"_s;
+    sidorova.surname = u"Сидорова"_s;
+    const QStringList paths = {server::spool::write(m_root, second), server::spool::write(m_root, sidorova),
+                               server::spool::write(m_root, other)};
     const QList<server::IntakeOutcome> outcomes = server::fileSpooled(m_root, paths, 200);
-    QVERIFY(outcomes[0].retry && !outcomes[0].filed);
-    QVERIFY2(outcomes[0].error.contains(u"занят"_s), qPrintable(outcomes[0].error));
-    QVERIFY2(outcomes[1].filed, qPrintable(outcomes[1].error));
-    QCOMPARE(server::spool::pending(m_root), QStringList{paths[0]});
+    for (int i : {0, 1}) {
+        QVERIFY(outcomes[i].retry && !outcomes[i].filed);
+        QVERIFY2(outcomes[i].error.contains(u"занят"_s), qPrintable(outcomes[i].error));
+    }
+    QVERIFY2(outcomes[2].filed, qPrintable(outcomes[2].error));
+    QCOMPARE(server::spool::pending(m_root), paths.mid(0, 2));
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished(10000));
 
-    const server::IntakeOutcome later = server::fileSpooled(m_root, paths[0]);
-    QVERIFY2(later.filed, qPrintable(later.error));
-    QCOMPARE(later.entry, 2);
+    const QList<server::IntakeOutcome> later = server::fileSpooled(m_root, paths.mid(0, 2));
+    QVERIFY2(later[0].filed && later[1].filed, qPrintable(later[0].error + later[1].error));
+    QCOMPARE(later[0].entry, 2);
+    QVERIFY(server::spool::pending(m_root).isEmpty());
+}
+
+// Receipts go only once the lesson's list knows them: when it cannot be written, the results are in
+// the records and the receipts stay, and the next attempt finds them filed and removes them.
+void TstIntake::batchKeepsReceiptsUntilAcknowledged()
+{
+    server::Receipt petrov = receipt(u"result-66-three-questions.rst"_s, kInfTest, u"1"_s);
+    server::Receipt sidorova = petrov;
+    sidorova.firstName = u"Мария"_s;
+    sidorova.surname = u"Сидорова"_s;
+    const QStringList paths = {server::spool::write(m_root, petrov), server::spool::write(m_root, sidorova)};
+    const QString blocker = server::spool::folder(m_root) + u"/Acknowledged"_s;
+    textfile::writeBytes(blocker, "not a folder");
+
+    const QList<server::IntakeOutcome> outcomes = server::fileSpooled(m_root, paths);
+    for (const server::IntakeOutcome &outcome : outcomes) {
+        QVERIFY(outcome.filed && outcome.retry);
+        QVERIFY(!outcome.error.isEmpty());
+    }
+    QCOMPARE(server::spool::pending(m_root), paths);
+    QCOMPARE(IniSnapshot(record()).value(kDate, results::kReceiptsKey), petrov.id);
+
+    QVERIFY(QFile::remove(blocker));
+    const QList<server::IntakeOutcome> again = server::fileSpooled(m_root, paths);
+    for (const server::IntakeOutcome &outcome : again)
+        QVERIFY(outcome.filed && outcome.already && !outcome.retry);
+    QVERIFY(server::spool::pending(m_root).isEmpty());
+    const server::spool::Acknowledged acknowledged(m_root, kDate);
+    QVERIFY(acknowledged.contains(server::spool::Acknowledged::identity(petrov)));
+    QVERIFY(acknowledged.contains(server::spool::Acknowledged::identity(sidorova)));
 }
 
 // A crash or a failed write can leave the last line of a lesson's list cut short; the next results
