@@ -37,6 +37,14 @@ QStringList filesUnder(const QString &folder)
     return out;
 }
 
+// The receipts waiting in the spool; those of the same millisecond sort by the random part of
+// their names, so only the set is known.
+QSet<QString> waiting(const QString &root)
+{
+    const QStringList paths = server::spool::pending(root);
+    return {paths.cbegin(), paths.cend()};
+}
+
 } // namespace
 
 class TstIntake : public QObject
@@ -450,7 +458,7 @@ void TstIntake::batchLeavesALockedClassForLater()
         QVERIFY2(outcomes[i].error.contains(u"занят"_s), qPrintable(outcomes[i].error));
     }
     QVERIFY2(outcomes[2].filed, qPrintable(outcomes[2].error));
-    QCOMPARE(server::spool::pending(m_root), paths.mid(0, 2));
+    QCOMPARE(waiting(m_root), QSet<QString>(paths.cbegin(), paths.cbegin() + 2));
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished(10000));
 
@@ -477,7 +485,7 @@ void TstIntake::batchKeepsReceiptsUntilAcknowledged()
         QVERIFY(outcome.filed && outcome.retry);
         QVERIFY(!outcome.error.isEmpty());
     }
-    QCOMPARE(server::spool::pending(m_root), paths);
+    QCOMPARE(waiting(m_root), QSet<QString>(paths.cbegin(), paths.cend()));
     QCOMPARE(IniSnapshot(record()).value(kDate, results::kReceiptsKey), petrov.id);
 
     QVERIFY(QFile::remove(blocker));
