@@ -109,8 +109,7 @@ void Headless::start(const HeadlessOptions &options)
     env.monitor = this;
     env.scale = [this] { return m_scale; };
     env.log = [this](const QString &line) { log(line); };
-    env.servingTimeoutMs = servingTimeoutMs(settings, env.log);
-    env.servingSlots = servingSlots(settings, env.log);
+    readServingLimits(env, settings);
     m_serving = new TcpServing(m_listener.socket(), std::move(env), this);
     announceIfWanted(
         settings, m_listener, m_tests, [this](const QString &line) { log(line); }, this);

@@ -40,24 +40,19 @@ void setOptions(int fd)
 
 } // namespace
 
-int servingTimeoutMs(const config::RootConfig &settings, const std::function<void(const QString &)> &log)
+void readServingLimits(ServingEnvironment &env, const config::RootConfig &settings)
 {
-    try {
-        return settings.servingTimeout() * 1000;
-    } catch (const UserError &e) {
-        log(e.message());
-        return ServingEnvironment().servingTimeoutMs;
-    }
-}
-
-int servingSlots(const config::RootConfig &settings, const std::function<void(const QString &)> &log)
-{
-    try {
-        return settings.servingSlots();
-    } catch (const UserError &e) {
-        log(e.message());
-        return config::RootConfig::kDefaultServingSlots;
-    }
+    const auto read = [&](auto value, auto fallback) {
+        try {
+            return value();
+        } catch (const UserError &e) {
+            env.log(e.message());
+            return fallback;
+        }
+    };
+    env.servingTimeoutMs =
+        read([&] { return settings.servingTimeout() * 1000; }, ServingEnvironment().servingTimeoutMs);
+    env.servingSlots = read([&] { return settings.servingSlots(); }, config::RootConfig::kDefaultServingSlots);
 }
 
 TcpServing::TcpServing(HandoffServer &listener, ServingEnvironment env, QObject *parent)

@@ -19,11 +19,10 @@ namespace server {
 
 class HandoffServer;
 
-// The serving slot's time limit from the settings; a value that cannot be used is logged and the
-// default taken, so the server still starts.
-int servingTimeoutMs(const config::RootConfig &settings, const std::function<void(const QString &)> &log);
-// The number of serving slots from the settings, the same way.
-int servingSlots(const config::RootConfig &settings, const std::function<void(const QString &)> &log);
+// The serving slot's time limit and the number of slots from the settings, into the environment; a
+// value that cannot be used is logged through env.log (which must be set) and the default taken, so the
+// server still starts.
+void readServingLimits(ServingEnvironment &env, const config::RootConfig &settings);
 
 class TcpServing : public QObject
 {

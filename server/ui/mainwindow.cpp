@@ -126,8 +126,7 @@ TForm1::TForm1(const QString &root, QWidget *parent)
     env.monitor = this;
     env.scale = [this] { return m_scale; };
     env.log = [this](const QString &line) { log(line); };
-    env.servingTimeoutMs = servingTimeoutMs(m_config, env.log);
-    env.servingSlots = servingSlots(m_config, env.log);
+    readServingLimits(env, m_config);
     m_servingSlots = env.servingSlots;
     m_serving = new TcpServing(m_listener->socket(), std::move(env), this);
     m_closeConnection = [this](quint64 connection) { m_serving->close(connection); };

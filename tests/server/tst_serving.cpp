@@ -823,7 +823,10 @@ void TstServing::servingSlotsSetting()
     QFETCH(bool, logged);
     textfile::writeBytes(m_root->filePath(QStringLiteral("config.ini")), ini);
     QStringList log;
-    QCOMPARE(servingSlots(config::RootConfig(m_root->path()), [&](const QString &line) { log << line; }), slotCount);
+    ServingEnvironment env;
+    env.log = [&](const QString &line) { log << line; };
+    readServingLimits(env, config::RootConfig(m_root->path()));
+    QCOMPARE(env.servingSlots, slotCount);
     QCOMPARE(!log.isEmpty(), logged);
     if (logged)
         QVERIFY2(log.first().contains(QStringLiteral("slots")), qPrintable(log.first()));
